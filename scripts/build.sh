@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds the project into build/ (or $R08_BUILD_DIR) and installs it
+# under build/install. Used by the README's commands and by CI.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${R08_BUILD_DIR:-$here/build}"
+bash "$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_INSTALL_PREFIX="$build/install" ${R08_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "$(nproc)"
+cmake --install "$build" >/dev/null

@@ -1,0 +1,199 @@
+#include "Connection.h"
+
+#include "Error.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <QUrl>
+
+namespace data {
+
+namespace {
+
+QAtomicInt g_connectionSerial;
+
+bool isPostgresUrl(const QString &database)
+{
+    const QString d = database.trimmed();
+    return d.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || d.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString sqlitePath(const QString &database)
+{
+    QString path = database.trimmed();
+    if (path.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        path = path.mid(7);
+    return path;
+}
+
+} // namespace
+
+Connection::Connection(QObject *parent)
+    : QObject(parent)
+    , m_qtName(QStringLiteral("r08-connection-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1)))
+    , m_dialect(Dialect::create(Engine::SQLite))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::changeParam(QString &slot, const QString &value)
+{
+    if (slot == value)
+        return;
+    if (m_open)
+        close();
+    slot = value;
+}
+
+void Connection::setDatabase(const QString &database)
+{
+    changeParam(m_database, database);
+    m_dialect = Dialect::create(isPostgresUrl(m_database) ? Engine::PostgreSQL : Engine::SQLite);
+}
+
+void Connection::setUserName(const QString &userName)
+{
+    changeParam(m_userName, userName);
+}
+
+void Connection::setPassword(const QString &password)
+{
+    changeParam(m_password, password);
+}
+
+void Connection::setParam(const QString &name, const QString &value)
+{
+    m_params.insert(name.toUpper(), value);
+}
+
+void Connection::removeParam(const QString &name)
+{
+    m_params.remove(name.toUpper());
+}
+
+std::optional<QString> Connection::param(const QString &name) const
+{
+    const auto it = m_params.constFind(name.toUpper());
+    if (it == m_params.cend())
+        return std::nullopt;
+    return *it;
+}
+
+Engine Connection::engine() const
+{
+    return m_dialect->engine();
+}
+
+const Dialect &Connection::dialect() const
+{
+    return *m_dialect;
+}
+
+bool Connection::isOpen() const
+{
+    return m_open;
+}
+
+QSqlDatabase Connection::handle() const
+{
+    return QSqlDatabase::database(m_qtName, false);
+}
+
+void Connection::addOpenHook(std::function<void(Connection &)> hook)
+{
+    m_openHooks.push_back(std::move(hook));
+}
+
+void Connection::setAfterConnect(std::function<void(Connection &)> hook)
+{
+    m_afterConnect = std::move(hook);
+}
+
+void Connection::open()
+{
+    if (m_open)
+        return;
+
+    QSqlDatabase db;
+    if (engine() == Engine::PostgreSQL) {
+        const QUrl url(m_database.trimmed());
+        if (!url.isValid() || url.host().isEmpty() || url.path().size() <= 1)
+            throw Error(QStringLiteral("Endereço de banco de dados inválido: %1")
+                            .arg(url.toString(QUrl::RemovePassword)));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtName);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        // Timestamps are local wall-clock values; the session works in the
+        // workstation's time zone so that the server's clock reads as local time.
+        const QByteArray tz = QTimeZone::systemTimeZoneId();
+        if (!tz.isEmpty())
+            db.setConnectOptions(QStringLiteral("options='-c TimeZone=%1'").arg(QString::fromLatin1(tz)));
+    } else {
+        const QString path = sqlitePath(m_database);
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists() || !info.isFile())
+            throw Error(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    db.setUserName(m_userName);
+    db.setPassword(m_password);
+
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_qtName);
+        throw DatabaseError(text);
+    }
+
+    if (engine() == Engine::SQLite) {
+        // Opening never proves the file is a database; reading the schema does.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
+            probe = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_qtName);
+            throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1")
+                            .arg(sqlitePath(m_database)));
+        }
+    }
+    db = QSqlDatabase();
+    m_open = true;
+
+    try {
+        for (auto &hook : m_openHooks)
+            hook(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+    Q_EMIT connected();
+    if (m_afterConnect)
+        m_afterConnect(*this);
+}
+
+void Connection::close()
+{
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_qtName);
+    m_open = false;
+    Q_EMIT disconnected();
+}
+
+} // namespace data

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Dialect.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace data {
+
+// The module's database connection: parameters set by the caller, a connect that
+// runs the open hooks and then the after-connect hook (the session set-up), and a
+// dialect chosen from the database parameter.
+//
+// Database parameter: "postgresql://host[:port]/dbname" (or "postgres://...")
+// selects PostgreSQL; anything else is the path of an existing SQLite file
+// ("sqlite:" prefix allowed). A missing SQLite file is an error: no empty database
+// is ever created by connecting.
+//
+// Changing a parameter to a different value while open closes the connection.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setDatabase(const QString &database);
+    void setUserName(const QString &userName);
+    void setPassword(const QString &password);
+    QString database() const { return m_database; }
+    QString userName() const { return m_userName; }
+
+    // Extra parameters that only travel with the connection (e.g. "DEFAULT COMPANY").
+    // Names are compared without regard to letter case. Setting or removing one
+    // never closes the connection by itself.
+    void setParam(const QString &name, const QString &value);
+    void removeParam(const QString &name);
+    std::optional<QString> param(const QString &name) const;
+
+    // Connects when closed; a no-op when open. Throws DatabaseError (the driver's
+    // text) or Error (bad path). Open hooks run first, then the after-connect hook;
+    // a failing hook leaves the connection open and its error reaches the caller.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // Called after every successful connect, before the after-connect hook.
+    // Used to install per-connection database functions (SQLite).
+    void addOpenHook(std::function<void(Connection &)> hook);
+    void setAfterConnect(std::function<void(Connection &)> hook);
+
+    Engine engine() const;
+    const Dialect &dialect() const;
+
+    // The Qt database handle of the open connection (for the data layer's own use).
+    QSqlDatabase handle() const;
+
+Q_SIGNALS:
+    void connected();
+    void disconnected();
+
+private:
+    void changeParam(QString &slot, const QString &value);
+
+    QString m_database, m_userName, m_password;
+    QMap<QString, QString> m_params; // key: upper-cased name
+    QString m_qtName;
+    std::unique_ptr<Dialect> m_dialect;
+    std::vector<std::function<void(Connection &)>> m_openHooks;
+    std::function<void(Connection &)> m_afterConnect;
+    bool m_open = false;
+};
+
+} // namespace data

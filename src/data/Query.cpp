@@ -1,0 +1,391 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "DataSet.h"
+#include "Error.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace data {
+
+namespace {
+
+struct ParamRef
+{
+    qsizetype start;
+    qsizetype length;
+    QString name; // upper-cased
+};
+
+// Finds ":name" outside string literals, quoted identifiers and comments.
+// "::" (a PostgreSQL cast) and ":=" are not parameters.
+QVector<ParamRef> scanParams(const QString &sql)
+{
+    QVector<ParamRef> refs;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto isIdentStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    auto isIdent = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const QChar q = c;
+            ++i;
+            while (i < n) {
+                if (sql[i] == q) {
+                    if (i + 1 < n && sql[i + 1] == q) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && isIdentStart(sql[i + 1]) && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+                qsizetype j = i + 1;
+                while (j < n && isIdent(sql[j]))
+                    ++j;
+                refs.append({i, j - i, sql.mid(i + 1, j - i - 1).toUpper()});
+                i = j;
+                continue;
+            }
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return refs;
+}
+
+bool looksLikeDateTime(const QString &s)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2}(\.\d{1,6})?)?)?$)"));
+    return re.match(s).hasMatch();
+}
+
+QDateTime parseDateTime(const QString &s)
+{
+    static const QString formats[] = {
+        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),     QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd HH:mm"),        QStringLiteral("yyyy-MM-ddTHH:mm"),
+    };
+    if (s.size() == 10)
+        return QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    QString t = s;
+    // Keep milliseconds only: "2024-01-01 10:00:00.123456" -> ".123"
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot > 0 && t.size() - dot > 4)
+        t.truncate(dot + 4);
+    for (const QString &f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, f);
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime();
+}
+
+// What the engine declares about a column, before the values are looked at.
+enum class Declared { None, Integer, Decimal, Number, DateTime, Text, Blob };
+
+Declared fromSqliteDecltype(const char *decl)
+{
+    if (!decl || !*decl)
+        return Declared::None;
+    const QString t = QString::fromLatin1(decl).toUpper();
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return Declared::DateTime;
+    if (t.contains(QLatin1String("INT")))
+        return Declared::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")))
+        return Declared::Text;
+    if (t.contains(QLatin1String("BLOB")))
+        return Declared::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return Declared::Decimal;
+    static const QRegularExpression scaled(QStringLiteral(R"(\(\s*\d+\s*,\s*(\d+)\s*\))"));
+    const auto m = scaled.match(t);
+    if (m.hasMatch())
+        return m.captured(1).toInt() > 0 ? Declared::Decimal : Declared::Integer;
+    return Declared::Number;
+}
+
+Declared fromQtField(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Declared::Integer;
+    case QMetaType::Double:
+        // numeric(p,s): precision() holds the scale for the PostgreSQL driver
+        if (f.precision() > 0)
+            return Declared::Decimal;
+        return f.precision() == 0 ? Declared::Integer : Declared::Number;
+    case QMetaType::Float:
+        return Declared::Decimal;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return Declared::DateTime;
+    case QMetaType::QByteArray:
+        return Declared::Blob;
+    case QMetaType::QString:
+        return Declared::Text;
+    default:
+        return Declared::None;
+    }
+}
+
+bool isWhole(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        return std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15;
+    }
+    default:
+        return false;
+    }
+}
+
+FieldType decide(Declared declared, const QVector<QVector<QVariant>> &rows, int col)
+{
+    switch (declared) {
+    case Declared::Integer:
+        return FieldType::Integer;
+    case Declared::Decimal:
+        return FieldType::Double;
+    case Declared::DateTime:
+        return FieldType::DateTime;
+    case Declared::Text:
+        return FieldType::Text;
+    case Declared::Blob:
+        return FieldType::Blob;
+    case Declared::Number:
+    case Declared::None:
+        break;
+    }
+    bool any = false, allWhole = true, allNumeric = true, allDates = true, anyBlob = false;
+    for (const auto &row : rows) {
+        const QVariant &v = row[col];
+        if (v.isNull())
+            continue;
+        any = true;
+        const int t = v.typeId();
+        const bool numeric = t == QMetaType::Int || t == QMetaType::UInt || t == QMetaType::LongLong
+                          || t == QMetaType::ULongLong || t == QMetaType::Double;
+        allNumeric = allNumeric && numeric;
+        allWhole = allWhole && isWhole(v);
+        anyBlob = anyBlob || t == QMetaType::QByteArray;
+        allDates = allDates
+                && (t == QMetaType::QDate || t == QMetaType::QDateTime
+                    || (t == QMetaType::QString && looksLikeDateTime(v.toString())));
+    }
+    if (!any)
+        return declared == Declared::Number ? FieldType::Integer : FieldType::Text;
+    if (anyBlob)
+        return FieldType::Blob;
+    if (allNumeric)
+        return allWhole ? FieldType::Integer : FieldType::Double;
+    if (allDates)
+        return FieldType::DateTime;
+    return FieldType::Text;
+}
+
+QVariant convert(const QVariant &v, FieldType type)
+{
+    if (v.isNull())
+        return QVariant();
+    switch (type) {
+    case FieldType::Integer:
+        if (v.typeId() == QMetaType::Double)
+            return QVariant(qint64(std::llround(v.toDouble())));
+        return QVariant(v.toLongLong());
+    case FieldType::Double:
+        return QVariant(v.toDouble());
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return QVariant(QDateTime(v.toDateTime().date(), v.toDateTime().time()));
+        if (v.typeId() == QMetaType::QDate)
+            return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+        return QVariant(parseDateTime(v.toString()));
+    case FieldType::Text:
+        return QVariant(v.toString());
+    case FieldType::Blob:
+        return QVariant(v.toByteArray());
+    case FieldType::Unknown:
+        break;
+    }
+    return v;
+}
+
+QSqlQuery prepareAndBind(Connection &connection, const QString &text,
+                         const QVector<std::pair<QString, QVariant>> &params)
+{
+    connection.open();
+    const Dialect &dialect = connection.dialect();
+    const QVector<ParamRef> refs = scanParams(text);
+
+    QString sql;
+    QVariantList values;
+    qsizetype last = 0;
+    for (const ParamRef &r : refs) {
+        QVariant value;
+        for (const auto &p : params) {
+            if (p.first == r.name) {
+                value = p.second;
+                break;
+            }
+        }
+        sql += QStringView(text).mid(last, r.start - last);
+        sql += dialect.placeholder(value);
+        values.append(dialect.toDriver(value));
+        last = r.start + r.length;
+    }
+    sql += QStringView(text).mid(last);
+    sql = dialect.translate(sql);
+
+    QSqlQuery q(connection.handle());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text());
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+    return q;
+}
+
+} // namespace
+
+Query::Query(Connection &connection) : m_connection(&connection) {}
+
+void Query::setSql(const QString &text)
+{
+    m_lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+}
+
+void Query::clear()
+{
+    m_lines.clear();
+    m_params.clear();
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList names;
+    for (const ParamRef &r : scanParams(text())) {
+        if (!names.contains(r.name))
+            names << r.name;
+    }
+    return names;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    const QString key = name.toUpper();
+    for (auto &p : m_params) {
+        if (p.first == key) {
+            p.second = value;
+            return;
+        }
+    }
+    m_params.append({key, value});
+}
+
+QVariant Query::param(const QString &name) const
+{
+    const QString key = name.toUpper();
+    for (const auto &p : m_params) {
+        if (p.first == key)
+            return p.second;
+    }
+    return QVariant();
+}
+
+int Query::execute()
+{
+    QSqlQuery q = prepareAndBind(*m_connection, text(), m_params);
+    return q.numRowsAffected();
+}
+
+DataSet Query::open()
+{
+    QSqlQuery q = prepareAndBind(*m_connection, text(), m_params);
+    const QSqlRecord rec = q.record();
+    const int cols = rec.count();
+
+    QVector<Declared> declared(cols, Declared::None);
+    QVector<QVector<QVariant>> rows;
+    bool first = true;
+    const bool sqlite = m_connection->engine() == Engine::SQLite;
+    while (q.next()) {
+        if (first && sqlite) {
+            // The declared column types are only known on a live statement.
+            auto *stmt = static_cast<sqlite3_stmt *>(q.result()->handle().value<void *>());
+            if (stmt) {
+                for (int c = 0; c < cols; ++c)
+                    declared[c] = fromSqliteDecltype(sqlite3_column_decltype(stmt, c));
+            }
+        }
+        first = false;
+        QVector<QVariant> row(cols);
+        for (int c = 0; c < cols; ++c)
+            row[c] = q.value(c);
+        rows.append(std::move(row));
+    }
+    if (!sqlite) {
+        for (int c = 0; c < cols; ++c)
+            declared[c] = fromQtField(rec.field(c));
+    }
+
+    QVector<FieldDef> fields(cols);
+    for (int c = 0; c < cols; ++c) {
+        fields[c].name = rec.fieldName(c);
+        fields[c].type = decide(declared[c], rows, c);
+    }
+    for (auto &row : rows) {
+        for (int c = 0; c < cols; ++c)
+            row[c] = convert(row[c], fields[c].type);
+    }
+
+    DataSet ds;
+    ds.setFields(fields);
+    ds.setRows(std::move(rows));
+    ds.finishLoad();
+    return ds;
+}
+
+} // namespace data

@@ -1,0 +1,216 @@
+#include "TestDatabase.h"
+#include "data/Connection.h"
+#include "data/DataSet.h"
+#include "data/Dialect.h"
+#include "data/Error.h"
+#include "data/Query.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace data;
+
+class tst_DataLayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        m_db->exec(QStringLiteral(
+            "CREATE TABLE t (id INTEGER, price NUMERIC(10,2), qty NUMERIC(8), day DATE, stamp TIMESTAMP, name VARCHAR(20));\n"
+            "INSERT INTO t VALUES (1, 10.5, 3, '2024-02-29', '2024-02-29 13:45:10', 'Ana');\n"
+            "INSERT INTO t VALUES (2, 7.25, 1, '2024-03-01', NULL, 'Bia');\n"
+            "INSERT INTO t VALUES (3, NULL, 2, '2024-03-01', '2024-03-01 08:00:00', 'Caio');\n"));
+        m_conn = m_db->connection();
+    }
+    void cleanup()
+    {
+        m_conn.reset();
+        m_db.reset();
+    }
+
+    void columnTypesFollowTheMappingRules()
+    {
+        Query q(*m_conn);
+        q.add(QStringLiteral("SELECT id, price, qty, day, stamp, name, count(*) OVER () AS total,"));
+        q.add(QStringLiteral("       COALESCE(stamp, day) AS either FROM voran_pec.t ORDER BY id"));
+        DataSet ds = q.open();
+        QCOMPARE(ds.recordCount(), 3);
+        QCOMPARE(ds.fieldByName(QStringLiteral("ID")).type, FieldType::Integer);
+        QCOMPARE(ds.fieldByName(QStringLiteral("price")).type, FieldType::Double);
+        QCOMPARE(ds.fieldByName(QStringLiteral("qty")).type, FieldType::Integer);
+        QCOMPARE(ds.fieldByName(QStringLiteral("day")).type, FieldType::DateTime);
+        QCOMPARE(ds.fieldByName(QStringLiteral("stamp")).type, FieldType::DateTime);
+        QCOMPARE(ds.fieldByName(QStringLiteral("name")).type, FieldType::Text);
+        QCOMPARE(ds.fieldByName(QStringLiteral("total")).type, FieldType::Integer);
+        QCOMPARE(ds.fieldByName(QStringLiteral("either")).type, FieldType::DateTime);
+        QCOMPARE(ds.value(QStringLiteral("Stamp")).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10)));
+        QCOMPARE(ds.value(QStringLiteral("day")).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+        QCOMPARE(ds.value(QStringLiteral("price")).toDouble(), 10.5);
+        ds.next();
+        QVERIFY(ds.value(QStringLiteral("stamp")).isNull());
+    }
+
+    void namedParametersAreCaseInsensitiveAndShared()
+    {
+        Query q(*m_conn);
+        q.add(QStringLiteral("SELECT name FROM t WHERE (id = :ID OR id = :id + 1) AND day >= :Dia"));
+        q.add(QStringLiteral("  AND ':id' <> 'x' -- :notAParam"));
+        QCOMPARE(q.paramNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("DIA")}));
+        q.setParam(QStringLiteral("id"), 1);
+        q.setParam(QStringLiteral("DIA"), QDate(2024, 2, 1));
+        DataSet ds = q.open();
+        QCOMPARE(ds.recordCount(), 2);
+        q.setParam(QStringLiteral("Id"), 2.0);
+        QCOMPARE(q.open().recordCount(), 2);
+        q.setParam(QStringLiteral("id"), 1);
+        q.setParam(QStringLiteral("dia"), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        QCOMPARE(q.open().recordCount(), 1);
+    }
+
+    void nullAndTextParameters()
+    {
+        Query q(*m_conn);
+        q.setSql(QStringLiteral("SELECT count(*) AS n FROM t WHERE (:s IS NULL OR name = :s)"));
+        q.setParam(QStringLiteral("s"), QVariant());
+        QCOMPARE(q.open().value(QStringLiteral("n")).toInt(), 3);
+        q.setParam(QStringLiteral("s"), QStringLiteral("Bia"));
+        QCOMPARE(q.open().value(QStringLiteral("n")).toInt(), 1);
+    }
+
+    void executeReportsRowsAndDatabaseErrors()
+    {
+        Query q(*m_conn);
+        q.setSql(QStringLiteral("UPDATE t SET qty = qty + 1 WHERE day = :d"));
+        q.setParam(QStringLiteral("d"), QDate(2024, 3, 1));
+        QCOMPARE(q.execute(), 2);
+        Query bad(*m_conn);
+        bad.setSql(QStringLiteral("SELECT x FROM nowhere"));
+        try {
+            bad.open();
+            QFAIL("no error");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(QLatin1String("nowhere")), qPrintable(e.message()));
+        }
+    }
+
+    void navigationFilterBookmarksAndLocalEdits()
+    {
+        Query q(*m_conn);
+        q.setSql(QStringLiteral("SELECT id, day, name FROM t ORDER BY id"));
+        DataSet ds(&q);
+        ds.open();
+        QStringList seen;
+        for (ds.first(); !ds.eof(); ds.next())
+            seen << ds.value(QStringLiteral("NAME")).toString();
+        QCOMPARE(seen, (QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")}));
+
+        ds.setFilter(QStringLiteral("ID = 2"));
+        QCOMPARE(ds.recordCount(), 3); // not on until switched on
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.value(QStringLiteral("name")).toString(), QStringLiteral("Bia"));
+        ds.setFiltered(false);
+        ds.setFilter(QStringLiteral("id = 3"));
+        ds.setFiltered(true);
+        QCOMPARE(ds.value(QStringLiteral("name")).toString(), QStringLiteral("Caio"));
+        ds.setFilter(QStringLiteral("ID = 99"));
+        QVERIFY(ds.eof());
+        QCOMPARE(ds.recordCount(), 0);
+        ds.setFilter(QStringLiteral("NAME = 'Ana'"));
+        QCOMPARE(ds.recordCount(), 1);
+        ds.setFiltered(false);
+
+        ds.first();
+        ds.next();
+        const auto mark = ds.bookmark();
+        ds.first();
+        ds.edit();
+        ds.setValue(QStringLiteral("name"), QStringLiteral("Ana Maria"));
+        ds.post();
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.value(QStringLiteral("id")).toInt(), 2);
+        ds.first();
+        QCOMPARE(ds.value(QStringLiteral("name")).toString(), QStringLiteral("Ana Maria"));
+
+        // reopening runs the query again with its current parameters; the filter stays
+        ds.setFilter(QStringLiteral("ID = 1"));
+        ds.setFiltered(true);
+        ds.close();
+        ds.open();
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.value(QStringLiteral("name")).toString(), QStringLiteral("Ana"));
+
+        QVERIFY_THROWS_EXCEPTION(Error, ds.value(QStringLiteral("missing")));
+        QVERIFY_THROWS_EXCEPTION(Error, ds.setFilter(QStringLiteral("missing = 1")));
+    }
+
+    void badDatabasePathsNameThePathAndCreateNothing()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("absent.db"));
+        const QString notDb = dir.filePath(QStringLiteral("notes.txt"));
+        QFile f(notDb);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database, just some text long enough to be read as a header");
+        f.close();
+
+        for (const QString &path : {missing, notDb}) {
+            Connection c;
+            c.setDatabase(path);
+            try {
+                c.open();
+                QFAIL("opened");
+            } catch (const Error &e) {
+                QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+            }
+            QVERIFY(!c.isOpen());
+        }
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    void changingAParameterWhileOpenCloses()
+    {
+        int afterConnect = 0;
+        m_conn->setAfterConnect([&](Connection &) { ++afterConnect; });
+        m_conn->open();
+        m_conn->setUserName(QString()); // unchanged: stays open
+        QVERIFY(m_conn->isOpen());
+        m_conn->setUserName(QStringLiteral("other"));
+        QVERIFY(!m_conn->isOpen());
+        m_conn->open();
+        QCOMPARE(afterConnect, 2);
+    }
+
+    void sqliteDialectTranslatesHostNames_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("schema") << "select * from voran_pec.registro_abate r, VORAN_MAT.CAMARA c"
+                                << "select * from registro_abate r, CAMARA c";
+        QTest::newRow("package call") << "voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id)"
+                                      << "pkg_lote_abate__nome_pecuarista_lote(l.id)";
+        QTest::newRow("package call without arguments") << "x = VORAN.PKG_VORAN.GET_EMPRESA and"
+                                                        << "x = PKG_VORAN__GET_EMPRESA() and";
+        QTest::newRow("clock and user") << "SELECT SYSDATE, TRIM(USER), r.user_id"
+                                        << "SELECT sysdate(), TRIM(user()), r.user_id";
+        QTest::newRow("aggregate") << "TO_TEXT(WM_CONCAT(NUMERO))" << "TO_TEXT(group_concat(NUMERO))";
+        QTest::newRow("date literal") << "l.data = '05/03/2024'" << "l.data = '2024-03-05'";
+    }
+    void sqliteDialectTranslatesHostNames()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(Dialect::create(Engine::SQLite)->translate(in), out);
+    }
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Connection> m_conn;
+};
+
+QTEST_GUILESS_MAIN(tst_DataLayer)
+#include "tst_datalayer.moc"
