@@ -279,6 +279,13 @@ QSqlQuery prepareAndBind(Connection &connection, const QString &text,
     QSqlQuery q(connection.handle());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (values.isEmpty()) {
+        // Without parameters the text goes as it is: PostgreSQL cannot prepare
+        // utility statements (CREATE DATABASE, SET ROLE, ...).
+        if (!q.exec(sql))
+            throw DatabaseError(q.lastError().text());
+        return q;
+    }
     if (!q.prepare(sql))
         throw DatabaseError(q.lastError().text());
     for (int i = 0; i < values.size(); ++i)

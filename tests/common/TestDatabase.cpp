@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/Query.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
@@ -20,11 +21,41 @@ TestDatabase::TestDatabase()
         sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     } else {
-        qFatal("PostgreSQL test databases are not set up yet");
+        // A database of its own on the test server started by the test script.
+        static int serial = 0;
+        m_pgName = QStringLiteral("r08_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        const QString host = qEnvironmentVariable("R08_PG_HOST", QStringLiteral("127.0.0.1"));
+        const QString port = qEnvironmentVariable("R08_PG_PORT", QStringLiteral("5432"));
+        m_user = qEnvironmentVariable("R08_PG_USER");
+        m_password = qEnvironmentVariable("R08_PG_PASSWORD");
+        if (m_user.isEmpty())
+            qFatal("R08_TEST_ENGINE=postgresql needs R08_PG_HOST/PORT/USER/PASSWORD (scripts/pg-cluster.sh)");
+        m_serverUrl = QStringLiteral("postgresql://%1:%2/").arg(host, port);
+        m_database = m_serverUrl + m_pgName;
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
     }
 }
 
-TestDatabase::~TestDatabase() = default;
+TestDatabase::~TestDatabase()
+{
+    if (m_engine == data::Engine::PostgreSQL)
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+}
+
+void TestDatabase::adminExec(const QString &statement) const
+{
+    data::Connection admin;
+    admin.setDatabase(m_serverUrl + QStringLiteral("postgres"));
+    admin.setUserName(m_user);
+    admin.setPassword(m_password);
+    data::Query q(admin);
+    q.setSql(statement);
+    try {
+        q.execute();
+    } catch (const data::Error &e) {
+        qFatal("test server statement failed: %s\n%s", e.what(), qPrintable(statement));
+    }
+}
 
 std::unique_ptr<data::Connection> TestDatabase::connection() const
 {

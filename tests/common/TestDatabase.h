@@ -28,7 +28,10 @@ public:
     void exec(const QString &script) const;
 
 private:
+    void adminExec(const QString &statement) const;
+
     data::Engine m_engine;
     QTemporaryDir m_dir;
     QString m_database, m_user, m_password;
+    QString m_serverUrl, m_pgName; // PostgreSQL only
 };

@@ -19,11 +19,13 @@ private Q_SLOTS:
     void init()
     {
         m_db = std::make_unique<TestDatabase>();
+        if (m_db->engine() == Engine::PostgreSQL)
+            m_db->exec(QStringLiteral("CREATE SCHEMA voran_pec"));
         m_db->exec(QStringLiteral(
-            "CREATE TABLE t (id INTEGER, price NUMERIC(10,2), qty NUMERIC(8), day DATE, stamp TIMESTAMP, name VARCHAR(20));\n"
-            "INSERT INTO t VALUES (1, 10.5, 3, '2024-02-29', '2024-02-29 13:45:10', 'Ana');\n"
-            "INSERT INTO t VALUES (2, 7.25, 1, '2024-03-01', NULL, 'Bia');\n"
-            "INSERT INTO t VALUES (3, NULL, 2, '2024-03-01', '2024-03-01 08:00:00', 'Caio');\n"));
+            "CREATE TABLE voran_pec.t (id INTEGER, price NUMERIC(10,2), qty NUMERIC(8), day DATE, stamp TIMESTAMP, name VARCHAR(20));\n"
+            "INSERT INTO voran_pec.t VALUES (1, 10.5, 3, '2024-02-29', '2024-02-29 13:45:10', 'Ana');\n"
+            "INSERT INTO voran_pec.t VALUES (2, 7.25, 1, '2024-03-01', NULL, 'Bia');\n"
+            "INSERT INTO voran_pec.t VALUES (3, NULL, 2, '2024-03-01', '2024-03-01 08:00:00', 'Caio');\n"));
         m_conn = m_db->connection();
     }
     void cleanup()
@@ -57,7 +59,7 @@ private Q_SLOTS:
     void namedParametersAreCaseInsensitiveAndShared()
     {
         Query q(*m_conn);
-        q.add(QStringLiteral("SELECT name FROM t WHERE (id = :ID OR id = :id + 1) AND day >= :Dia"));
+        q.add(QStringLiteral("SELECT name FROM voran_pec.t WHERE (id = :ID OR id = :id + 1) AND day >= :Dia"));
         q.add(QStringLiteral("  AND ':id' <> 'x' -- :notAParam"));
         QCOMPARE(q.paramNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("DIA")}));
         q.setParam(QStringLiteral("id"), 1);
@@ -74,7 +76,7 @@ private Q_SLOTS:
     void nullAndTextParameters()
     {
         Query q(*m_conn);
-        q.setSql(QStringLiteral("SELECT count(*) AS n FROM t WHERE (:s IS NULL OR name = :s)"));
+        q.setSql(QStringLiteral("SELECT count(*) AS n FROM voran_pec.t WHERE (:s IS NULL OR name = :s)"));
         q.setParam(QStringLiteral("s"), QVariant());
         QCOMPARE(q.open().value(QStringLiteral("n")).toInt(), 3);
         q.setParam(QStringLiteral("s"), QStringLiteral("Bia"));
@@ -84,7 +86,7 @@ private Q_SLOTS:
     void executeReportsRowsAndDatabaseErrors()
     {
         Query q(*m_conn);
-        q.setSql(QStringLiteral("UPDATE t SET qty = qty + 1 WHERE day = :d"));
+        q.setSql(QStringLiteral("UPDATE voran_pec.t SET qty = qty + 1 WHERE day = :d"));
         q.setParam(QStringLiteral("d"), QDate(2024, 3, 1));
         QCOMPARE(q.execute(), 2);
         Query bad(*m_conn);
@@ -100,7 +102,7 @@ private Q_SLOTS:
     void navigationFilterBookmarksAndLocalEdits()
     {
         Query q(*m_conn);
-        q.setSql(QStringLiteral("SELECT id, day, name FROM t ORDER BY id"));
+        q.setSql(QStringLiteral("SELECT id, day, name FROM voran_pec.t ORDER BY id"));
         DataSet ds(&q);
         ds.open();
         QStringList seen;
@@ -177,10 +179,11 @@ private Q_SLOTS:
         int afterConnect = 0;
         m_conn->setAfterConnect([&](Connection &) { ++afterConnect; });
         m_conn->open();
-        m_conn->setUserName(QString()); // unchanged: stays open
+        m_conn->setUserName(m_db->userName()); // unchanged: stays open
         QVERIFY(m_conn->isOpen());
-        m_conn->setUserName(QStringLiteral("other"));
+        m_conn->setPassword(QStringLiteral("changed"));
         QVERIFY(!m_conn->isOpen());
+        m_conn->setPassword(m_db->password());
         m_conn->open();
         QCOMPARE(afterConnect, 2);
     }
