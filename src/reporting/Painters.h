@@ -1,0 +1,37 @@
+#pragma once
+
+#include "PageModel.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace reporting {
+
+// Output of a laid-out report. Painters only draw what the page model holds; they
+// never break lines or move anything.
+
+// Paints one page with its top-left paper corner at the painter's origin,
+// unitsPerMm device units to the millimetre. Fonts are scaled to match, so a page
+// looks the same at any zoom on any device.
+void paintPage(QPainter &painter, const Page &page, double unitsPerMm);
+
+// The page as an image at the given resolution (96 dpi is 100% on screen; a zoom
+// factor z is 96 * z), on white paper.
+QImage renderPage(const Page &page, double dpi);
+
+// Writes the whole report to a PDF file, one PDF page per page of the model at the
+// page's paper size, fonts embedded, the model's title as document title. The file
+// is written whole or not at all: an existing file of that name is replaced only
+// once the new one is complete. Throws data::Error naming the path on failure.
+void writePdf(const PageModel &model, const QString &path);
+
+// Prints the report on a printer the caller has set up (usually through the print
+// dialog): the printer's from/to page range (none: every page) and copy count are
+// honoured; the job is named "Report". Throws data::Error when the printer cannot
+// start or the range holds no page of the report.
+void printReport(const PageModel &model, QPrinter &printer);
+
+} // namespace reporting

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PageModel.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+namespace reporting {
+
+// Measures text in millimetres with the metrics of the real font, so that the lines
+// layout breaks are the lines the painters draw. Measuring happens at a high
+// resolution without hinting, which gives the font's design widths: the same widths
+// a PDF uses and that screen and printer follow up to rounding.
+class TextMetrics
+{
+public:
+    explicit TextMetrics(const FontSpec &spec);
+
+    // The Qt font for a spec, its size scaled by pointScale (painters use the scale
+    // to draw at any zoom on any device).
+    static QFont font(const FontSpec &spec, double pointScale = 1.0);
+
+    double width(const QString &text) const;  // advance of one line, mm
+    double lineHeight() const;                // distance between two lines, mm
+    double ascent() const;
+
+private:
+    QFontMetricsF m_metrics;
+};
+
+} // namespace reporting

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Reads back a PDF with poppler's command-line tools, the way a user's viewer sees it.
+namespace pdftools {
+
+// The text of pages first..last (0: to the end), laid out as on the page.
+QString text(const QString &path, int first = 1, int last = 0);
+// The text of every page, one entry per page.
+QStringList pageTexts(const QString &path);
+// The output of pdfinfo / pdffonts, as printed.
+QString info(const QString &path);
+QString fonts(const QString &path);
+
+} // namespace pdftools
