@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "Error.h"
+#include "SqliteRules.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -166,6 +167,15 @@ void Connection::open()
             QSqlDatabase::removeDatabase(m_qtName);
             throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1")
                             .arg(sqlitePath(m_database)));
+        }
+        probe = QSqlQuery();
+        try {
+            applySqliteRules(db);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_qtName);
+            throw;
         }
     }
     db = QSqlDatabase();

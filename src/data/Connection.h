@@ -64,6 +64,9 @@ public:
 Q_SIGNALS:
     void connected();
     void disconnected();
+    // After every statement the connection ran, with the text the engine received
+    // (a statement log for diagnostics and tests).
+    void executed(const QString &statement);
 
 private:
     void changeParam(QString &slot, const QString &value);

@@ -292,6 +292,7 @@ QSqlQuery prepareAndBind(Connection &connection, const QString &text,
         q.bindValue(i, values[i]);
     if (!q.exec())
         throw DatabaseError(q.lastError().text());
+    Q_EMIT connection.executed(sql);
     return q;
 }
 
@@ -361,7 +362,11 @@ DataSet Query::open()
     while (q.next()) {
         if (first && sqlite) {
             // The declared column types are only known on a live statement.
-            auto *stmt = static_cast<sqlite3_stmt *>(q.result()->handle().value<void *>());
+            // The driver hands out its "sqlite3_stmt*" as an opaque pointer type.
+            const QVariant h = q.result()->handle();
+            auto *stmt = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
+                ? *static_cast<sqlite3_stmt *const *>(h.constData())
+                : nullptr;
             if (stmt) {
                 for (int c = 0; c < cols; ++c)
                     declared[c] = fromSqliteDecltype(sqlite3_column_decltype(stmt, c));

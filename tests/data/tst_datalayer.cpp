@@ -56,6 +56,18 @@ private Q_SLOTS:
         QVERIFY(ds.value(QStringLiteral("stamp")).isNull());
     }
 
+    void declaredTypesDecideOverValues()
+    {
+        m_db->exec(QStringLiteral("CREATE TABLE d (amount NUMERIC(10,2), code VARCHAR(10));\n"
+                                  "INSERT INTO d VALUES (10, '2024-01-01');\n"));
+        Query q(*m_conn);
+        q.add(QStringLiteral("SELECT amount, code FROM d"));
+        DataSet ds = q.open();
+        QCOMPARE(ds.field(0).type, FieldType::Double);
+        QCOMPARE(ds.field(1).type, FieldType::Text);
+        QCOMPARE(ds.value(1).toString(), QStringLiteral("2024-01-01"));
+    }
+
     void namedParametersAreCaseInsensitiveAndShared()
     {
         Query q(*m_conn);
@@ -208,6 +220,52 @@ private Q_SLOTS:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(Dialect::create(Engine::SQLite)->translate(in), out);
+    }
+
+    // The plant's server rules for text, which the lookups' searches rely on.
+    void textRulesMatchTheServer_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("upper accents") << "upper('ação')" << "AÇÃO";
+        QTest::newRow("lower accents") << "lower('AÇÃO')" << "ação";
+        QTest::newRow("like case") << "CASE WHEN 'abc' LIKE 'ABC' THEN 'sim' ELSE 'não' END" << "não";
+        QTest::newRow("like accents") << "CASE WHEN 'AÇÃO' LIKE '%çã%' THEN 'sim' ELSE 'não' END" << "não";
+        QTest::newRow("like underscore") << "CASE WHEN 'ação' LIKE 'a_ão' THEN 'sim' ELSE 'não' END" << "sim";
+        QTest::newRow("upper null") << "COALESCE(upper(NULL), 'nulo')" << "nulo";
+    }
+    void textRulesMatchTheServer()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        Query q(*m_conn);
+        q.add(QStringLiteral("SELECT ") + expression + QStringLiteral(" AS v FROM t WHERE id = 1"));
+        DataSet ds = q.open();
+        QCOMPARE(ds.value(0).toString(), expected);
+    }
+
+    void doubleQuotedNamesAreAlwaysColumns()
+    {
+        for (const char *name : {"\"nao_existe\"", "\"\""}) {
+            Query q(*m_conn);
+            q.add(QStringLiteral("SELECT * FROM t WHERE %1 = 'x'").arg(QLatin1String(name)));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+        }
+    }
+
+    void everyStatementRunIsReported()
+    {
+        QStringList log;
+        connect(m_conn.get(), &Connection::executed, this, [&](const QString &s) { log << s; });
+        Query q(*m_conn);
+        q.add(QStringLiteral("SELECT name FROM voran_pec.t"));
+        q.open();
+        q.open();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.first().contains(QLatin1String("name")));
+        q.sql().first() = QStringLiteral("SELECT nada FROM t");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+        QCOMPARE(log.size(), 2);
     }
 
 private:
