@@ -284,6 +284,7 @@ QSqlQuery prepareAndBind(Connection &connection, const QString &text,
         // utility statements (CREATE DATABASE, SET ROLE, ...).
         if (!q.exec(sql))
             throw DatabaseError(q.lastError().text());
+        Q_EMIT connection.executed(sql);
         return q;
     }
     if (!q.prepare(sql))
