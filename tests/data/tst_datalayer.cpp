@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, expression);
         QFETCH(QString, expected);
         Query q(*m_conn);
-        q.add(QStringLiteral("SELECT ") + expression + QStringLiteral(" AS v FROM t WHERE id = 1"));
+        q.add(QStringLiteral("SELECT ") + expression + QStringLiteral(" AS v FROM voran_pec.t WHERE id = 1"));
         DataSet ds = q.open();
         QCOMPARE(ds.value(0).toString(), expected);
     }
@@ -248,7 +248,7 @@ private Q_SLOTS:
     {
         for (const char *name : {"\"nao_existe\"", "\"\""}) {
             Query q(*m_conn);
-            q.add(QStringLiteral("SELECT * FROM t WHERE %1 = 'x'").arg(QLatin1String(name)));
+            q.add(QStringLiteral("SELECT * FROM voran_pec.t WHERE %1 = 'x'").arg(QLatin1String(name)));
             QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
         }
     }
@@ -263,7 +263,7 @@ private Q_SLOTS:
         q.open();
         QCOMPARE(log.size(), 2);
         QVERIFY(log.first().contains(QLatin1String("name")));
-        q.sql().first() = QStringLiteral("SELECT nada FROM t");
+        q.sql().first() = QStringLiteral("SELECT nada FROM voran_pec.t");
         QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
         QCOMPARE(log.size(), 2);
     }
