@@ -197,6 +197,7 @@ void Connection::close()
 {
     if (!m_open)
         return;
+    Q_EMIT aboutToClose();
     {
         QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
         db.close();

@@ -63,6 +63,9 @@ public:
 
 Q_SIGNALS:
     void connected();
+    // Emitted by close() while the connection is still open, so that per-connection
+    // resources held by the driver's handle can be released first.
+    void aboutToClose();
     void disconnected();
     // After every statement the connection ran, with the text the engine received
     // (a statement log for diagnostics and tests).

@@ -2,6 +2,8 @@
 
 #include "data/Error.h"
 #include "data/Query.h"
+#include "schema/ReferenceSchema.h"
+#include "schema/SqliteFunctions.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,6 +65,7 @@ std::unique_ptr<data::Connection> TestDatabase::connection() const
     c->setDatabase(m_database);
     c->setUserName(m_user);
     c->setPassword(m_password);
+    c->addOpenHook(schema::installSqliteFunctions);
     return c;
 }
 
@@ -79,6 +82,46 @@ void TestDatabase::exec(const QString &script) const
             q.execute();
         } catch (const data::Error &e) {
             qFatal("fixture statement failed: %s\n%s", e.what(), qPrintable(stmt));
+        }
+    }
+}
+
+void TestDatabase::createReferenceSchema() const
+{
+    auto c = connection();
+    try {
+        schema::createReferenceSchema(*c);
+        schema::setRolePassword(*c, QStringLiteral("VORAN_USER"), rolePassword());
+    } catch (const data::Error &e) {
+        qFatal("reference schema failed: %s", e.what());
+    }
+}
+
+void TestDatabase::insert(const QString &table, const QStringList &columns, const QList<QVariantList> &rows) const
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    QStringList params;
+    for (const QString &column : columns) {
+        if (!name.match(column).hasMatch())
+            qFatal("bad fixture column name: %s", qPrintable(column));
+        params << QLatin1Char(':') + column;
+    }
+    if (!name.match(table).hasMatch())
+        qFatal("bad fixture table name: %s", qPrintable(table));
+    auto c = connection();
+    data::Query q(*c);
+    q.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    for (const QVariantList &row : rows) {
+        if (row.size() != columns.size())
+            qFatal("fixture row for %s has %lld values for %lld columns", qPrintable(table),
+                   qlonglong(row.size()), qlonglong(columns.size()));
+        for (int i = 0; i < columns.size(); ++i)
+            q.setParam(columns[i], row[i]);
+        try {
+            q.execute();
+        } catch (const data::Error &e) {
+            qFatal("fixture insert into %s failed: %s", qPrintable(table), e.what());
         }
     }
 }

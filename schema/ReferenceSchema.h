@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/Dialect.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace data {
+class Connection;
+}
+
+namespace schema {
+
+// Creates every table, view and fixed row of the reference database on the
+// connection's engine, opening the connection when it is closed. All or nothing:
+// the scripts run in one transaction, and a failure rolls it back and throws
+// data::DatabaseError naming the script. A database that already holds the
+// schema is refused by the database itself (the tables exist).
+void createReferenceSchema(data::Connection &connection);
+
+// The resource paths of the engine's scripts, in the order they run (empty when
+// the engine has none yet).
+QStringList referenceSchemaScripts(data::Engine engine);
+
+// Registers a database role, or gives it a new password: only a salted SHA-256
+// hash is stored. An empty salt draws a random one; the demo generator passes its
+// own so that the same seed gives the same database.
+void setRolePassword(data::Connection &connection, const QString &role, const QString &password,
+                     const QString &salt = QString());
+
+// The hash stored for a role: lower-case hex SHA-256 of the UTF-8 text salt+password.
+QString rolePasswordHash(const QString &salt, const QString &password);
+
+} // namespace schema

@@ -1,0 +1,407 @@
+#include "SqliteFunctions.h"
+
+#include "ReferenceSchema.h"
+#include "SqliteSession_p.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <cmath>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace schema {
+
+namespace {
+
+// The statements the functions run, one per function; their addresses key the
+// session's statement cache. Meaning: schema/README.md.
+
+const char kClockOffsetSql[] = "SELECT deslocamento_segundos FROM relogio_servidor";
+
+const char kRoleSql[] = "SELECT sal, senha_sha256 FROM papel_banco WHERE nome = ?1";
+
+const char kPermissionSql[] =
+    "SELECT CASE"
+    " WHEN NOT EXISTS (SELECT 1 FROM empresa WHERE codigo_empresa = ?1) THEN 0"
+    " WHEN NOT EXISTS (SELECT 1 FROM usuario_empresa WHERE usuario = ?2) THEN 1"
+    " WHEN EXISTS (SELECT 1 FROM usuario_empresa WHERE usuario = ?2 AND codigo_empresa = ?1) THEN 1"
+    " ELSE 0 END";
+
+const char kTracedSql[] =
+    "SELECT count(*) FROM registro_abate r"
+    " JOIN lote_abate l ON l.id_lote_abate = r.id_lote_abate"
+    " JOIN ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado"
+    " JOIN dia d ON d.id_dia = r.id_dia"
+    " WHERE o.id_linha_producao = ?1 AND r.data_abate = substr(?2, 1, 10) AND d.desclassificado = 0";
+
+// A half's pH: side B falls back to side A's reading; the whole carcass ('AB')
+// takes the higher of the two.
+const char kConformingDestinationsSql[] =
+    "SELECT d.sigla FROM registro_abate r, destino_abate d"
+    " WHERE r.id_registro_abate = ?1 AND d.tipo_destino = 'P' AND d.ativo = 1"
+    "   AND (d.limite_ph IS NULL"
+    "        OR (d.limite_ph >= CASE ?2 WHEN 'B' THEN coalesce(r.ph_b, r.ph)"
+    "                                   WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END"
+    "                                   ELSE r.ph END"
+    "            AND NOT EXISTS (SELECT 1 FROM historico_anomalia h"
+    "                             LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"
+    "                            WHERE h.id_registro_abate = r.id_registro_abate AND h.banda = ?2"
+    "                              AND h.resultado_classificacao IN ('NR', 'NE')"
+    "                              AND coalesce(v.ordem, 0) < 7)))"
+    " ORDER BY d.prioridade, d.sigla";
+
+#define R08_ANOMALIES_SQL(pointCondition)                                                           \
+    "SELECT DISTINCT h.codigo_anomalia FROM historico_anomalia h"                                   \
+    " LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"               \
+    " WHERE h.id_registro_abate = ?1 AND h.banda = ?5 AND h.codigo_anomalia IS NOT NULL"           \
+    "   AND (?3 = 0 OR h.resultado_classificacao IN ('NR', 'NE'))"                                  \
+    "   AND " pointCondition " ORDER BY h.codigo_anomalia"
+#define R08_POINT_ORDER "(SELECT coalesce(max(p.ordem), 0) FROM v_descricao_ponto_controle p WHERE p.ponto_controle = ?2)"
+
+const char kAnomaliesAtPointSql[] = R08_ANOMALIES_SQL(
+    "(h.ponto_controle = ?2 OR (?4 = 1 AND coalesce(v.ordem, 0) < " R08_POINT_ORDER "))");
+const char kAnomaliesAfterPointSql[] = R08_ANOMALIES_SQL(
+    "(coalesce(v.ordem, 0) > " R08_POINT_ORDER " OR (?4 = 1 AND h.ponto_controle = ?2))");
+
+#undef R08_ANOMALIES_SQL
+#undef R08_POINT_ORDER
+
+const char kLotOwnerSql[] =
+    "SELECT p.nome FROM lote_abate l"
+    " JOIN ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado"
+    " JOIN pecuarista p ON p.id_pecuarista = o.id_pecuarista"
+    " WHERE l.id_lote_abate = ?1";
+
+const char kLotFarmSql[] =
+    "SELECT pr.nome FROM lote_abate l"
+    " JOIN ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado"
+    " JOIN propriedade_rural pr ON pr.id_propriedade_rural = o.id_propriedade_rural"
+    " WHERE l.id_lote_abate = ?1";
+
+// Private to the connection: a TEMP table lives in the connection's own temporary
+// database, is invisible to every other connection and disappears when it closes,
+// and an unqualified name finds the TEMP table before any table of the file.
+const char kCreateScratchTable[] =
+    "CREATE TEMP TABLE IF NOT EXISTS clausula_in ("
+    " chave INTEGER NOT NULL, numero NUMERIC, data DATE, caracter VARCHAR(4000))";
+
+SqliteSession *sessionOf(sqlite3_context *ctx)
+{
+    return static_cast<SqliteSession *>(sqlite3_user_data(ctx));
+}
+
+QString textOf(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context *ctx, const QByteArray &utf8)
+{
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Runs a function's body; a failure becomes the function's error, so that no
+// exception travels through SQLite.
+template<typename Body>
+void guarded(sqlite3_context *ctx, Body body)
+{
+    try {
+        body(sessionOf(ctx));
+    } catch (const SqliteFailure &f) {
+        sqlite3_result_error(ctx, f.message.toUtf8().constData(), -1);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// Steps a cached statement and resets it when done, so that no read stays open
+// between calls (an open read would hold back a COMMIT).
+class Run
+{
+public:
+    Run(sqlite3_stmt *stmt, int argc, sqlite3_value **argv) : m_stmt(stmt)
+    {
+        for (int i = 0; i < argc; ++i)
+            sqlite3_bind_value(m_stmt, i + 1, argv[i]);
+    }
+    ~Run() { sqlite3_reset(m_stmt); }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw SqliteFailure{QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)))};
+    }
+    sqlite3_stmt *stmt() const { return m_stmt; }
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
+// The first column of every row joined with commas; null when there is no row.
+void resultJoined(sqlite3_context *ctx, Run &run)
+{
+    QByteArray joined;
+    bool any = false;
+    while (run.next()) {
+        if (sqlite3_column_type(run.stmt(), 0) == SQLITE_NULL)
+            continue;
+        if (any)
+            joined += ',';
+        joined += reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 0));
+        any = true;
+    }
+    if (any)
+        resultText(ctx, joined);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// The first column of the first row; null when there is no row.
+void resultFirst(sqlite3_context *ctx, Run &run)
+{
+    if (run.next())
+        sqlite3_result_value(ctx, sqlite3_column_value(run.stmt(), 0));
+    else
+        sqlite3_result_null(ctx);
+}
+
+template<const char *Sql>
+void queryJoined(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    guarded(ctx, [&](SqliteSession *s) {
+        Run run(s->statement(Sql), argc, argv);
+        resultJoined(ctx, run);
+    });
+}
+
+template<const char *Sql>
+void queryFirst(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    guarded(ctx, [&](SqliteSession *s) {
+        Run run(s->statement(Sql), argc, argv);
+        resultFirst(ctx, run);
+    });
+}
+
+void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    guarded(ctx, [&](SqliteSession *s) {
+        if (!s->clockCached()) {
+            sqlite3_int64 offset = 0;
+            Run run(s->statement(kClockOffsetSql), 0, nullptr);
+            if (run.next())
+                offset = sqlite3_column_int64(run.stmt(), 0);
+            s->cacheClock(QDateTime::currentDateTime().addSecs(offset).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+        }
+        resultText(ctx, s->cachedClock());
+    });
+}
+
+void fnUser(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, sessionOf(ctx)->user().toUtf8());
+}
+
+// As PostgreSQL's lpad: counts characters, cuts a longer text to n, gives an
+// empty text for n <= 0, and pads with blanks when no fill is given.
+void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    const QString text = textOf(argv[0]);
+    const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+    const QString fill = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
+    QString out;
+    if (n <= 0)
+        out = QString();
+    else if (text.size() >= n || fill.isEmpty())
+        out = text.left(n);
+    else {
+        const qsizetype missing = n - text.size();
+        out = fill.repeated(missing / fill.size() + 1).left(missing) + text;
+    }
+    resultText(ctx, out.toUtf8());
+}
+
+void fnSetRole(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    guarded(ctx, [&](SqliteSession *s) {
+        const QString role = textOf(argv[0]).toUpper();
+        Run run(s->statement(kRoleSql), 0, nullptr);
+        const QByteArray roleUtf8 = role.toUtf8();
+        sqlite3_bind_text(run.stmt(), 1, roleUtf8.constData(), int(roleUtf8.size()), SQLITE_TRANSIENT);
+        if (!run.next())
+            throw SqliteFailure{QStringLiteral("Papel de banco de dados inexistente: %1").arg(role)};
+        const QString salt = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 0)));
+        const QString hash = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 1)));
+        if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL || rolePasswordHash(salt, textOf(argv[1])) != hash)
+            throw SqliteFailure{QStringLiteral("Senha ausente ou inválida para o papel %1").arg(role)};
+        sqlite3_result_null(ctx);
+    });
+}
+
+void fnSetNlsParameters(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    // Dates are stored as ISO text and the dialect rewrites dd/mm/yyyy literals,
+    // so the session has no national format to set.
+    sqlite3_result_null(ctx);
+}
+
+void fnSetCompany(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&](SqliteSession *s) {
+        switch (sqlite3_value_numeric_type(argv[0])) {
+        case SQLITE_NULL:
+            s->setCompany(std::monostate());
+            break;
+        case SQLITE_INTEGER:
+            s->setCompany(sqlite3_value_int64(argv[0]));
+            break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(argv[0]);
+            if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15)
+                s->setCompany(sqlite3_int64(d));
+            else
+                s->setCompany(d);
+            break;
+        }
+        default:
+            throw SqliteFailure{QStringLiteral("Código de empresa inválido: %1").arg(textOf(argv[0]))};
+        }
+        sqlite3_result_null(ctx);
+    });
+}
+
+void fnGetCompany(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const SqliteSession::Company c = sessionOf(ctx)->company();
+    if (const auto *i = std::get_if<sqlite3_int64>(&c))
+        sqlite3_result_int64(ctx, *i);
+    else if (const auto *d = std::get_if<double>(&c))
+        sqlite3_result_double(ctx, *d);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void fnCompanyPermission(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&](SqliteSession *s) {
+        Run run(s->statement(kPermissionSql), 1, argv);
+        const QByteArray user = s->user().toUtf8();
+        sqlite3_bind_text(run.stmt(), 2, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+        resultFirst(ctx, run);
+    });
+}
+
+void destroySession(void *p)
+{
+    delete static_cast<SqliteSession *>(p);
+}
+
+int traceStatement(unsigned, void *context, void *stmt, void *)
+{
+    auto *session = static_cast<SqliteSession *>(context);
+    if (!session->ownsStatement(static_cast<sqlite3_stmt *>(stmt)))
+        session->statementStarted();
+    return 0;
+}
+
+QString sessionUser(const QString &connectionUser)
+{
+    if (!connectionUser.trimmed().isEmpty())
+        return connectionUser.trimmed().toUpper();
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name).toUpper();
+    return qEnvironmentVariable("USER").toUpper();
+}
+
+struct FunctionDef
+{
+    const char *name;
+    int args;
+    bool deterministic; // same arguments, same result within one statement
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+};
+
+// Package functions carry their package in the name (pkg__function), the way the
+// dialect writes their calls. The report's functions read only the database, which
+// cannot change while one statement runs: marked deterministic, a call with
+// constant arguments (a total per line and date) is computed once per statement.
+const FunctionDef kFunctions[] = {
+    {"set_role", 2, false, fnSetRole},
+    {"set_nls_parameters", 0, false, fnSetNlsParameters},
+    {"pkg_voran__set_empresa", 1, false, fnSetCompany},
+    {"pkg_voran__get_empresa", 0, false, fnGetCompany},
+    {"permissao_empresa", 1, false, fnCompanyPermission},
+    {"sysdate", 0, false, fnSysdate},
+    {"user", 0, false, fnUser},
+    {"lpad", 2, true, fnLpad},
+    {"lpad", 3, true, fnLpad},
+    {"pkg_ordem_compra_gado__total_abatido_rastreado", 2, true, queryFirst<kTracedSql>},
+    {"pkg_destino_abate__concatena_destino_camara", 2, true, queryJoined<kConformingDestinationsSql>},
+    {"pkg_historico_anomalia__concatena_anomalias_ponto_ctrl", 5, true, queryJoined<kAnomaliesAtPointSql>},
+    {"pkg_historico_anomalia__concat_anomalias_maior_q_ponto", 5, true, queryJoined<kAnomaliesAfterPointSql>},
+    {"pkg_lote_abate__nome_pecuarista_lote", 1, true, queryFirst<kLotOwnerSql>},
+    {"pkg_lote_abate__propriedade_rural_lote", 1, true, queryFirst<kLotFarmSql>},
+};
+
+sqlite3 *sqliteHandle(const data::Connection &connection)
+{
+    const QSqlDatabase db = connection.handle();
+    if (!db.isValid() || !db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+} // namespace
+
+void installSqliteFunctions(data::Connection &connection)
+{
+    if (connection.engine() != data::Engine::SQLite)
+        return;
+    sqlite3 *db = sqliteHandle(connection);
+    if (!db)
+        throw data::Error(QStringLiteral("Conexão SQLite não aberta: não há onde registrar as funções do banco."));
+
+    auto *session = new SqliteSession(db, sessionUser(connection.userName()));
+    bool owner = true; // the first registration owns the session (see SqliteSession)
+    for (const FunctionDef &f : kFunctions) {
+        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        if (sqlite3_create_function_v2(db, f.name, f.args, flags, session, f.fn, nullptr, nullptr,
+                                       owner ? destroySession : nullptr)
+            != SQLITE_OK) {
+            throw data::Error(QStringLiteral("Não foi possível registrar a função %1: %2")
+                                  .arg(QLatin1String(f.name), QString::fromUtf8(sqlite3_errmsg(db))));
+        }
+        owner = false;
+    }
+
+    char *error = nullptr;
+    if (sqlite3_exec(db, kCreateScratchTable, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        throw data::DatabaseError(message);
+    }
+
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, session);
+    QObject::connect(&connection, &data::Connection::aboutToClose, session->context(),
+                     [session] { session->finalizeStatements(); });
+}
+
+} // namespace schema

@@ -1,0 +1,46 @@
+#include "SqliteSession_p.h"
+
+namespace schema {
+
+SqliteSession::SqliteSession(sqlite3 *db, QString user) : m_db(db), m_user(std::move(user)) {}
+
+SqliteSession::~SqliteSession()
+{
+    finalizeStatements();
+}
+
+sqlite3_stmt *SqliteSession::statement(const char *sql)
+{
+    const auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        throw SqliteFailure{message};
+    }
+    m_statements.emplace(sql, stmt);
+    return stmt;
+}
+
+bool SqliteSession::ownsStatement(sqlite3_stmt *stmt) const
+{
+    for (const auto &entry : m_statements) {
+        if (entry.second == stmt)
+            return true;
+    }
+    return false;
+}
+
+void SqliteSession::finalizeStatements()
+{
+    for (auto &entry : m_statements)
+        sqlite3_finalize(entry.second);
+    m_statements.clear();
+}
+
+} // namespace schema

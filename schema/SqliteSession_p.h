@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <variant>
+
+namespace schema {
+
+// The state of one SQLite connection seen as a database session: the current
+// company, the user name, the server clock of the running statement, and the
+// statements the database functions run, prepared once per connection.
+//
+// Owned by the sqlite3 connection: the destructor callback of its functions
+// frees it when the connection closes. Cached statements must be finalized
+// before that close (sqlite3_close refuses a connection with live statements),
+// which finalizeStatements() does when the data layer announces the close.
+class SqliteSession
+{
+public:
+    using Company = std::variant<std::monostate, sqlite3_int64, double>;
+
+    SqliteSession(sqlite3 *db, QString user);
+    ~SqliteSession();
+    SqliteSession(const SqliteSession &) = delete;
+    SqliteSession &operator=(const SqliteSession &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+    const QString &user() const { return m_user; }
+
+    Company company() const { return m_company; }
+    void setCompany(Company company) { m_company = company; }
+
+    // The statement for sql (a string literal: its address is the cache key),
+    // ready to bind. Throws SqliteFailure when it cannot be prepared.
+    sqlite3_stmt *statement(const char *sql);
+    bool ownsStatement(sqlite3_stmt *stmt) const;
+    void finalizeStatements();
+
+    // A user statement has started running: the server clock is read again on
+    // its first use, then stays the same for the rest of the statement.
+    void statementStarted() { ++m_statementSerial; }
+    bool clockCached() const { return m_clockSerial == m_statementSerial && !m_clock.isEmpty(); }
+    const QByteArray &cachedClock() const { return m_clock; }
+    void cacheClock(const QByteArray &clock)
+    {
+        m_clock = clock;
+        m_clockSerial = m_statementSerial;
+    }
+
+    // Ties the close-time clean-up to the session's lifetime.
+    QObject *context() { return &m_context; }
+
+private:
+    sqlite3 *m_db;
+    QString m_user;
+    Company m_company;
+    std::unordered_map<const char *, sqlite3_stmt *> m_statements;
+    quint64 m_statementSerial = 1;
+    quint64 m_clockSerial = 0;
+    QByteArray m_clock;
+    QObject m_context;
+};
+
+// A failure inside a database function, reported to SQLite as the function's error.
+struct SqliteFailure
+{
+    QString message;
+};
+
+} // namespace schema
