@@ -64,6 +64,11 @@ public:
 
     QString placeholder(const QVariant &) const override { return QStringLiteral("?"); }
 
+    QString enableRoleStatement() const override
+    {
+        return QStringLiteral("SELECT voran.set_role('VORAN_USER', :senha)");
+    }
+
     QVariant toDriver(const QVariant &v) const override
     {
         switch (v.typeId()) {
@@ -104,6 +109,8 @@ public:
         s.replace(concatRe, QStringLiteral("voran.wm_concat("));
         return s;
     }
+
+    QString enableRoleStatement() const override { return QStringLiteral("SET ROLE voran_user"); }
 
     QString placeholder(const QVariant &v) const override
     {

@@ -36,6 +36,10 @@ public:
     // The value as the driver must receive it (dates as the engine stores them, ...).
     virtual QVariant toDriver(const QVariant &v) const = 0;
 
+    // The statement that enables the module's database role at the start of a
+    // session. When it holds the parameter :senha, the role's password is bound to it.
+    virtual QString enableRoleStatement() const = 0;
+
     static std::unique_ptr<Dialect> create(Engine engine);
 };
 

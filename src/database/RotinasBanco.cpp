@@ -1,0 +1,140 @@
+#include "RotinasBanco.h"
+
+#include "TGlobal_Library.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "data/Query.h"
+
+#include <QtEndian>
+
+namespace database {
+
+namespace {
+
+data::Connection &mainConnection()
+{
+    return *Global_Library().DBXConnection;
+}
+
+// Graphic values may start with the 8-byte header the host's component library writes
+// before them: a 16-bit count of 1, a 16-bit type of 0x0100 and a 32-bit size of the
+// rest, little-endian.
+bool hasGraphicHeader(const QByteArray &value)
+{
+    if (value.size() <= 7)
+        return false;
+    const auto *p = reinterpret_cast<const uchar *>(value.constData());
+    return qFromLittleEndian<quint16>(p) == 1 && qFromLittleEndian<quint16>(p + 2) == 0x0100
+        && qFromLittleEndian<quint32>(p + 4) == quint32(value.size() - 8);
+}
+
+// The scratch-table column for a value of this type; empty when the type is refused.
+QString columnLine(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::UChar:
+        return QStringLiteral("NUMERO ) ");
+    case QMetaType::QDateTime:
+        return QStringLiteral("DATA )");
+    case QMetaType::QString:
+        return QStringLiteral("CARACTER ) ");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QDateTime DataHoraServidor(data::Connection &connection)
+{
+    data::Query q(connection);
+    q.add(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    const data::DataSet ds = q.open();
+    return ds.value(QStringLiteral("Data")).toDateTime();
+}
+
+QDateTime DataHoraServidor()
+{
+    return DataHoraServidor(mainConnection());
+}
+
+QImage LogotipoEmpresa(data::Connection &connection)
+{
+    try {
+        data::Query q(connection);
+        q.add(QStringLiteral("SELECT LOGOTIPO FROM VORAN_FIS.EMPRESA"));
+        q.add(QStringLiteral(" WHERE CODIGO_EMPRESA = VORAN.PKG_VORAN.GET_EMPRESA"));
+        const data::DataSet ds = q.open();
+        if (ds.isEmpty() || ds.isNull(QStringLiteral("LOGOTIPO")))
+            return QImage();
+        QByteArray value = ds.value(QStringLiteral("LOGOTIPO")).toByteArray();
+        if (hasGraphicHeader(value))
+            value.remove(0, 8);
+        return QImage::fromData(value, "BMP");
+    } catch (...) {
+        // A logo is an ornament: whatever went wrong, the report goes without it.
+        return QImage();
+    }
+}
+
+QImage LogotipoEmpresa()
+{
+    try {
+        return LogotipoEmpresa(mainConnection());
+    } catch (...) {
+        return QImage();
+    }
+}
+
+void LimpaClausulaIn(data::Connection &connection, int Chave)
+{
+    data::Query q(connection);
+    q.add(QStringLiteral("DELETE FROM VORAN.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    q.setParam(QStringLiteral("Chave"), Chave);
+    q.execute();
+}
+
+void LimpaClausulaIn(int Chave)
+{
+    LimpaClausulaIn(mainConnection(), Chave);
+}
+
+void InsereClausulaIn(data::Connection &connection, int Chave, const QVariant &Dados)
+{
+    const QString column = columnLine(Dados);
+    if (column.isEmpty())
+        throw data::Error(QStringLiteral("Tipo de dado inválido!"));
+
+    data::Query q(connection);
+    q.add(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN ( CHAVE , "));
+    q.add(column);
+    q.add(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
+    q.setParam(QStringLiteral("CHAVE"), Chave);
+    q.setParam(QStringLiteral("DADOS"), Dados);
+    q.execute();
+}
+
+void InsereClausulaIn(int Chave, const QVariant &Dados)
+{
+    InsereClausulaIn(mainConnection(), Chave, Dados);
+}
+
+void SubstituiSQL(data::Query &Query, const QString &marcador, const QString &substituto)
+{
+    for (QString &line : Query.sql())
+        line = SubstituiTexto(line, marcador, substituto);
+}
+
+QString SubstituiTexto(const QString &texto, const QString &antigo, const QString &novo)
+{
+    // QString::replace would put novo between every two characters for an empty antigo.
+    if (antigo.isEmpty())
+        return texto;
+    return QString(texto).replace(antigo, novo, Qt::CaseSensitive);
+}
+
+} // namespace database
