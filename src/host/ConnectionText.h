@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace host {
+
+// The connection text a host hands to DBSyncXE: lines of NAME=VALUE ending in CR LF,
+// CR or LF. A name is the text before the first "=" of its line, compared without
+// regard to letter case and never trimmed; the first line with a name counts.
+class ConnectionText
+{
+public:
+    explicit ConnectionText(const QString &text);
+
+    // The value of the first line named name, as written; empty when no line has it.
+    QString value(const QString &name) const;
+
+    // A value without its leading and trailing blanks (control characters included).
+    static QString trimmed(const QString &value);
+
+private:
+    QStringList m_lines;
+};
+
+} // namespace host
