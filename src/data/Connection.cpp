@@ -35,7 +35,11 @@ QString sqlitePath(const QString &database)
 
 Connection::Connection(QObject *parent)
     : QObject(parent)
-    , m_qtName(QStringLiteral("r08-connection-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1)))
+    // Qt's connection names are process-wide, and a process may hold more than one copy
+    // of this layer (a host of libr08.so that has its own): the address keeps them apart.
+    , m_qtName(QStringLiteral("r08-connection-%1-%2")
+                   .arg(g_connectionSerial.fetchAndAddRelaxed(1))
+                   .arg(quintptr(this), 0, 16))
     , m_dialect(Dialect::create(Engine::SQLite))
 {
 }

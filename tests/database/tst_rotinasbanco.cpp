@@ -1,0 +1,243 @@
+#include "TestDatabase.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "database/RotinasBanco.h"
+#include "database/TGlobal_Library.h"
+
+#include <QBuffer>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace database;
+
+namespace {
+
+// A small Windows bitmap file image: 3 x 2 pixels, the first one red.
+QByteArray bitmapFile()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// The 8-byte header the host's component library writes before a graphic value.
+QByteArray withGraphicHeader(const QByteArray &image, quint32 size)
+{
+    QByteArray header(8, '\0');
+    qToLittleEndian<quint16>(1, header.data());
+    qToLittleEndian<quint16>(0x0100, header.data() + 2);
+    qToLittleEndian<quint32>(size, header.data() + 4);
+    return header + image;
+}
+
+} // namespace
+
+class tst_RotinasBanco : public QObject
+{
+    Q_OBJECT
+
+private:
+    QVariantList scratchRow(int chave) const
+    {
+        data::Query q(*m_conn);
+        q.add(QStringLiteral("SELECT numero, data, caracter FROM voran.clausula_in WHERE chave = :c"));
+        q.setParam(QStringLiteral("c"), chave);
+        data::DataSet ds = q.open();
+        if (ds.recordCount() != 1)
+            return {ds.recordCount()};
+        return {ds.value(0), ds.value(1), ds.value(2)};
+    }
+    int scratchCount() const
+    {
+        data::Query q(*m_conn);
+        q.add(QStringLiteral("SELECT count(*) AS n FROM voran.clausula_in"));
+        return q.open().value(QStringLiteral("n")).toInt();
+    }
+    void setLogo(const QVariant &logo) const
+    {
+        data::Query q(*m_conn);
+        q.add(QStringLiteral("UPDATE voran_fis.empresa SET logotipo = :l WHERE codigo_empresa = 1"));
+        q.setParam(QStringLiteral("l"), logo);
+        q.execute();
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TGlobal_Library> m_library;
+    data::Connection *m_conn = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
+        qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
+        m_db = std::make_unique<TestDatabase>();
+        m_db->createReferenceSchema();
+        m_db->insert(QStringLiteral("voran_fis.empresa"), {"codigo_empresa", "razao_social"},
+                     {{1, QStringLiteral("Frigorífico Um")}, {2, QStringLiteral("Frigorífico Dois")}});
+
+        // The routines without a connection argument run on the module-wide instance.
+        m_library = std::make_unique<TGlobal_Library>();
+        setGlobal_Library(m_library.get());
+        m_conn = m_library->DBXConnection;
+        m_conn->setDatabase(m_db->database());
+        m_conn->setUserName(m_db->userName());
+        m_conn->setPassword(m_db->password());
+        m_conn->setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+    }
+    void cleanupTestCase()
+    {
+        setGlobal_Library(nullptr);
+        m_library.reset();
+    }
+
+    void insereClausulaInPicksTheColumnByType_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("column"); // 0 NUMERO, 1 DATA, 2 CARACTER
+        QTest::addColumn<QVariant>("stored");
+
+        const QDateTime at(QDate(2024, 2, 29), QTime(13, 45, 10));
+        QTest::newRow("int") << QVariant(42) << 0 << QVariant(42);
+        QTest::newRow("short") << QVariant::fromValue<short>(-7) << 0 << QVariant(-7);
+        QTest::newRow("unsigned char") << QVariant::fromValue<uchar>(200) << 0 << QVariant(200);
+        QTest::newRow("float") << QVariant::fromValue<float>(2.5f) << 0 << QVariant(2.5);
+        QTest::newRow("double") << QVariant(3.25) << 0 << QVariant(3.25);
+        QTest::newRow("date-time") << QVariant(at) << 1 << QVariant(at);
+        QTest::newRow("text") << QVariant(QStringLiteral("ABC")) << 2 << QVariant(QStringLiteral("ABC"));
+    }
+
+    void insereClausulaInPicksTheColumnByType()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, column);
+        QFETCH(QVariant, stored);
+        LimpaClausulaIn(1);
+        InsereClausulaIn(1, value);
+        const QVariantList row = scratchRow(1);
+        QCOMPARE(row.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            if (i != column)
+                QVERIFY2(row[i].isNull(), qPrintable(row[i].toString()));
+        }
+        if (column == 0)
+            QCOMPARE(row[0].toDouble(), stored.toDouble());
+        else
+            QCOMPARE(row[column], stored);
+    }
+
+    void insereClausulaInRefusesOtherTypes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("signed char") << QVariant::fromValue<signed char>(1);
+        QTest::newRow("unsigned short") << QVariant::fromValue<ushort>(1);
+        QTest::newRow("unsigned int") << QVariant::fromValue<uint>(1);
+        QTest::newRow("64-bit") << QVariant::fromValue<qint64>(1);
+        QTest::newRow("unsigned 64-bit") << QVariant::fromValue<quint64>(1);
+        QTest::newRow("invalid") << QVariant();
+        QTest::newRow("null pointer") << QVariant::fromValue(nullptr);
+        QTest::newRow("date alone") << QVariant(QDate(2024, 1, 1));
+        QTest::newRow("bytes") << QVariant(QByteArray("ABC"));
+        QTest::newRow("list") << QVariant(QVariantList{1, 2});
+    }
+
+    void insereClausulaInRefusesOtherTypes()
+    {
+        QFETCH(QVariant, value);
+        LimpaClausulaIn(2);
+        const int before = scratchCount();
+        try {
+            InsereClausulaIn(2, value);
+            QFAIL("accepted");
+        } catch (const data::DatabaseError &e) {
+            QFAIL(e.what());
+        } catch (const data::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
+        }
+        QCOMPARE(scratchCount(), before);
+    }
+
+    void limpaClausulaInClearsOneKey()
+    {
+        LimpaClausulaIn(5);
+        LimpaClausulaIn(6);
+        InsereClausulaIn(5, QStringLiteral("A"));
+        InsereClausulaIn(5, QStringLiteral("B"));
+        InsereClausulaIn(6, 9);
+        LimpaClausulaIn(5);
+        QCOMPARE(scratchRow(5), QVariantList({0}));
+        QCOMPARE(scratchRow(6).value(0).toInt(), 9);
+        LimpaClausulaIn(99); // no rows: nothing to do, no error
+    }
+
+    void dataHoraServidorFollowsTheServerClock()
+    {
+        auto c = m_db->connection();
+        data::Query q(*c);
+        q.add(QStringLiteral("UPDATE voran.relogio_servidor SET deslocamento_segundos = 7200"));
+        q.execute();
+        const QDateTime server = DataHoraServidor();
+        q.clear();
+        q.add(QStringLiteral("UPDATE voran.relogio_servidor SET deslocamento_segundos = 0"));
+        q.execute();
+        const qint64 ahead = QDateTime::currentDateTime().secsTo(server);
+        QVERIFY2(qAbs(ahead - 7200) <= 2, qPrintable(server.toString(Qt::ISODate)));
+    }
+
+    void logotipoEmpresa_data()
+    {
+        QTest::addColumn<QVariant>("logo");
+        QTest::addColumn<bool>("image");
+
+        const QByteArray bmp = bitmapFile();
+        QTest::newRow("bitmap") << QVariant(bmp) << true;
+        QTest::newRow("bitmap after the graphic header")
+            << QVariant(withGraphicHeader(bmp, quint32(bmp.size()))) << true;
+        QTest::newRow("header with a wrong size")
+            << QVariant(withGraphicHeader(bmp, quint32(bmp.size() + 1))) << false;
+        QTest::newRow("broken bitmap") << QVariant(bmp.left(20)) << false;
+        QTest::newRow("not an image") << QVariant(QByteArray("GIF89a....")) << false;
+        QTest::newRow("empty") << QVariant() << false;
+    }
+
+    void logotipoEmpresa()
+    {
+        QFETCH(QVariant, logo);
+        QFETCH(bool, image);
+        setLogo(logo);
+        const QImage result = LogotipoEmpresa();
+        QCOMPARE(!result.isNull(), image);
+        if (image) {
+            QCOMPARE(result.size(), QSize(3, 2));
+            QCOMPARE(result.pixel(0, 0), qRgb(255, 0, 0));
+        }
+    }
+
+    void logotipoEmpresaOfAnotherCompany()
+    {
+        setLogo(bitmapFile());
+        m_library->SetEmpresa(2); // no logo
+        QVERIFY(LogotipoEmpresa().isNull());
+        m_library->SetEmpresa(3); // no such company
+        QVERIFY(LogotipoEmpresa().isNull());
+        m_library->SetEmpresa(1);
+        QVERIFY(!LogotipoEmpresa().isNull());
+    }
+
+    void logotipoEmpresaNeverFails()
+    {
+        data::Connection nowhere;
+        nowhere.setDatabase(QStringLiteral("/nao/existe.db"));
+        QVERIFY(LogotipoEmpresa(nowhere).isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RotinasBanco)
+#include "tst_rotinasbanco.moc"

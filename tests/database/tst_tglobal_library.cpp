@@ -1,0 +1,169 @@
+#include "TestDatabase.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "database/RotinasBanco.h"
+#include "database/TGlobal_Library.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using database::TGlobal_Library;
+
+namespace {
+
+// The session set-up steps a connection ran, in order.
+QStringList setUpSteps(const QSignalSpy &statements)
+{
+    QStringList steps;
+    for (const QList<QVariant> &s : statements) {
+        for (const char *step : {"set_role", "set_nls_parameters", "set_empresa"}) {
+            if (s.at(0).toString().contains(QLatin1String(step), Qt::CaseInsensitive))
+                steps << QLatin1String(step);
+        }
+    }
+    return steps;
+}
+
+double company(data::Connection &c)
+{
+    data::Query q(c);
+    q.add(QStringLiteral("SELECT voran.pkg_voran.get_empresa() AS empresa FROM dual"));
+    return q.open().value(QStringLiteral("empresa")).toDouble();
+}
+
+} // namespace
+
+class tst_TGlobal_Library : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A data module whose connection points at the test database, closed.
+    std::unique_ptr<TGlobal_Library> library() const
+    {
+        auto lib = std::make_unique<TGlobal_Library>();
+        lib->DBXConnection->setDatabase(m_db->database());
+        lib->DBXConnection->setUserName(m_db->userName());
+        lib->DBXConnection->setPassword(m_db->password());
+        return lib;
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
+        m_db = std::make_unique<TestDatabase>();
+        m_db->createReferenceSchema();
+    }
+    void init() { qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8()); }
+
+    void connectionsStartClosed()
+    {
+        auto lib = library();
+        QVERIFY(!lib->DBXConnection->isOpen());
+        QVERIFY(!lib->SQLconectionThreads->isOpen());
+    }
+
+    void setUpInstallsTheDefaultCompany_data()
+    {
+        QTest::addColumn<QVariant>("parameter"); // invalid: no parameter
+        QTest::addColumn<double>("expected");
+
+        QTest::newRow("missing") << QVariant() << 0.0;
+        QTest::newRow("empty") << QVariant(QString()) << 0.0;
+        QTest::newRow("3") << QVariant(QStringLiteral("3")) << 3.0;
+        QTest::newRow("blanks around") << QVariant(QStringLiteral(" 12 ")) << 12.0;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("3a")) << 0.0;
+        QTest::newRow("not finite") << QVariant(QStringLiteral("inf")) << 0.0;
+    }
+
+    void setUpInstallsTheDefaultCompany()
+    {
+        QFETCH(QVariant, parameter);
+        QFETCH(double, expected);
+        auto lib = library();
+        if (parameter.isValid())
+            lib->DBXConnection->setParam(QStringLiteral("DEFAULT COMPANY"), parameter.toString());
+        QSignalSpy statements(lib->DBXConnection, &data::Connection::executed);
+        lib->DBXConnection->open();
+        QCOMPARE(setUpSteps(statements), QStringList({"set_role", "set_nls_parameters", "set_empresa"}));
+        QCOMPARE(company(*lib->DBXConnection), expected);
+    }
+
+    void setEmpresaLastsUntilTheNextConnect()
+    {
+        auto lib = library();
+        lib->DBXConnection->setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("3"));
+        lib->SetEmpresa(5); // connects first: the set-up installs 3, then 5 replaces it
+        QCOMPARE(company(*lib->DBXConnection), 5.0);
+        QCOMPARE(lib->DBXConnection->param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("3"));
+        lib->DBXConnection->close();
+        lib->DBXConnection->open();
+        QCOMPARE(company(*lib->DBXConnection), 3.0);
+    }
+
+    void sessionsKeepTheirOwnState()
+    {
+        auto one = library();
+        auto two = library();
+        one->SetEmpresa(1);
+        two->SetEmpresa(2);
+        database::InsereClausulaIn(*one->DBXConnection, 4, 10);
+        database::InsereClausulaIn(*two->DBXConnection, 4, 20);
+        database::InsereClausulaIn(*two->DBXConnection, 4, 21);
+
+        const auto numbers = [](data::Connection &c) {
+            data::Query q(c);
+            q.add(QStringLiteral("SELECT numero FROM voran.clausula_in WHERE chave = 4 ORDER BY numero"));
+            data::DataSet ds = q.open();
+            QList<int> values;
+            for (ds.first(); !ds.eof(); ds.next())
+                values << ds.value(QStringLiteral("numero")).toInt();
+            return values;
+        };
+        QCOMPARE(numbers(*one->DBXConnection), QList<int>({10}));
+        QCOMPARE(numbers(*two->DBXConnection), QList<int>({20, 21}));
+        QCOMPARE(company(*one->DBXConnection), 1.0);
+        QCOMPARE(company(*two->DBXConnection), 2.0);
+    }
+
+    void setUpStopsAtAFailingStep_data()
+    {
+        QTest::addColumn<QByteArray>("password"); // empty: not set
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("role password not set") << QByteArray() << "R08_ROLE_PASSWORD";
+        QTest::newRow("wrong role password") << QByteArray("SENHAERRADA123") << "";
+    }
+
+    void setUpStopsAtAFailingStep()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QString, message);
+        if (m_db->engine() != data::Engine::SQLite)
+            QSKIP("the role takes no password on this engine");
+        if (password.isEmpty())
+            qunsetenv("R08_ROLE_PASSWORD");
+        else
+            qputenv("R08_ROLE_PASSWORD", password);
+
+        auto lib = library();
+        QSignalSpy statements(lib->DBXConnection, &data::Connection::executed);
+        try {
+            lib->DBXConnection->open();
+            QFAIL("the set-up did not fail");
+        } catch (const data::Error &e) {
+            QVERIFY2(e.message().contains(message), e.what());
+            QVERIFY2(password.isEmpty() || !e.message().contains(QString::fromLatin1(password)), e.what());
+            QVERIFY2(!e.message().contains(TestDatabase::rolePassword()), e.what());
+        }
+        QCOMPARE(setUpSteps(statements), QStringList()); // nothing after the role ran
+        QVERIFY(lib->DBXConnection->isOpen()); // partly prepared, as the server leaves it
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TGlobal_Library)
+#include "tst_tglobal_library.moc"

@@ -1,0 +1,364 @@
+#include "TestDatabase.h"
+#include "data/Query.h"
+#include "host/R08Exports.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <cmath>
+#include <dlfcn.h>
+#include <limits>
+
+// Drives libr08.so the way a host does: loaded with dlopen into a process that has its
+// own QApplication, through its C interface only. The module's objects are looked up
+// by name in the widget tree, as a host's automation would.
+namespace {
+
+const QString kCaption = QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento");
+const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+
+// What a modal window that opened during a call was, closed at once.
+struct ModalSeen
+{
+    QString className, title, text;
+    QPointer<QWidget> widget;
+};
+
+// Closes every modal window that opens while it lives, recording each.
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            ModalSeen seen{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), QString(), w};
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                seen.text = box->text();
+            m_seen.append(seen);
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
+                w->close();
+        });
+        m_timer.start(10);
+    }
+    const QList<ModalSeen> &seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    QList<ModalSeen> m_seen;
+};
+
+QWidget *moduleApplication()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("r08Application"))
+            return w;
+    }
+    return nullptr;
+}
+
+QObject *moduleObject(const QString &name)
+{
+    QWidget *app = moduleApplication();
+    return app ? app->findChild<QObject *>(name) : nullptr;
+}
+
+QList<QWidget *> visibleReportWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == kCaption)
+            windows << w;
+    }
+    return windows;
+}
+
+// The clocks are compared in whole seconds; a call made early in a second cannot see
+// the second change between its two clock readings.
+void waitForFreshSecond()
+{
+    while (QTime::currentTime().msec() > 500)
+        QTest::qSleep(20);
+}
+
+} // namespace
+
+class tst_Exports : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray connectionText(const QString &templ) const
+    {
+        return templ.arg(m_db->database()).toLocal8Bit();
+    }
+    int connect(const QString &templ) const
+    {
+        return m_dbSync(nullptr, nullptr, connectionText(templ).constData());
+    }
+    QString lastError() const { return QString::fromUtf8(m_ultimoErro()); }
+    void setServerClockOffset(qint64 seconds) const
+    {
+        auto c = m_db->connection();
+        data::Query q(*c);
+        q.add(QStringLiteral("UPDATE voran.relogio_servidor SET deslocamento_segundos = :s"));
+        q.setParam(QStringLiteral("s"), seconds);
+        q.execute();
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    QString m_path = QStringLiteral(R08_MODULE_PATH);
+    void *m_lib = nullptr;
+    R08_DBSyncXE m_dbSync = nullptr;
+    R08_SetEmpresa m_setEmpresa = nullptr;
+    R08_Ex_F_RMapeamentoCamaraResfriamentoV6 m_report = nullptr;
+    R08_LibExit m_libExit = nullptr;
+    R08_UltimoErro m_ultimoErro = nullptr;
+    QList<QPointer<QWidget>> m_modeless;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
+        qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
+        m_db = std::make_unique<TestDatabase>();
+        m_db->createReferenceSchema();
+
+        QVERIFY(!moduleApplication());
+        QCoreApplication *host = QCoreApplication::instance();
+        m_lib = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(m_lib, dlerror());
+        QCOMPARE(QCoreApplication::instance(), host); // the host's application is reused
+        m_dbSync = reinterpret_cast<R08_DBSyncXE>(dlsym(m_lib, "DBSyncXE"));
+        m_setEmpresa = reinterpret_cast<R08_SetEmpresa>(dlsym(m_lib, "SetEmpresa"));
+        m_report = reinterpret_cast<R08_Ex_F_RMapeamentoCamaraResfriamentoV6>(
+            dlsym(m_lib, "Ex_F_RMapeamentoCamaraResfriamentoV6"));
+        m_libExit = reinterpret_cast<R08_LibExit>(dlsym(m_lib, "LibExit"));
+        m_ultimoErro = reinterpret_cast<R08_UltimoErro>(dlsym(m_lib, "UltimoErro"));
+        QVERIFY(m_dbSync && m_setEmpresa && m_report && m_libExit && m_ultimoErro);
+    }
+
+    void loadCreatesTheModuleWithoutConnecting()
+    {
+        QVERIFY(moduleObject(QStringLiteral("Global_Library")));
+        QVERIFY(moduleObject(QStringLiteral("DBXConnection")));
+        QCOMPARE(lastError(), QString());
+
+        // Not connected: the request cannot read the server's clock.
+        ModalCloser closer;
+        QCOMPARE(m_report(nullptr, 1), 1);
+        QVERIFY2(lastError().contains(QLatin1String("Banco de dados não encontrado")), qPrintable(lastError()));
+        QVERIFY(closer.seen().isEmpty());
+        QVERIFY(visibleReportWindows().isEmpty());
+    }
+
+    void badArgumentsAreErrorsNotCrashes()
+    {
+        QCOMPARE(m_dbSync(nullptr, nullptr, nullptr), 1);
+        QVERIFY(lastError().contains(QLatin1String("texto de conexão")));
+        QCOMPARE(m_setEmpresa(std::numeric_limits<double>::quiet_NaN()), 1);
+        QVERIFY(lastError().contains(QLatin1String("não é um número")));
+        QCOMPARE(m_setEmpresa(std::numeric_limits<double>::infinity()), 1);
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1\r\nDEFAULT COMPANY=1")), 0);
+        QCOMPARE(lastError(), QString()); // cleared by a success
+    }
+
+    void connectionTextVariants_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("connects");
+
+        QTest::newRow("CR LF") << "SERVER NAME=%1\r\nUSER NAME=u\r\nPASSWORD=p\r\nDEFAULT COMPANY=1\r\n" << true;
+        QTest::newRow("LF") << "USER NAME=u\nSERVER NAME=%1\nPASSWORD=p" << true;
+        QTest::newRow("CR") << "USER NAME=u\rSERVER NAME=%1\rPASSWORD=p" << true;
+        QTest::newRow("lower-case names") << "server name=%1\r\nuser name=u\r\ndefault company=2" << true;
+        QTest::newRow("blanks around the value") << "SERVER NAME=  %1 \t\r\n" << true;
+        QTest::newRow("unknown names ignored") << "DRIVER=Ora\r\nSERVER NAME=%1\r\nROLE=x" << true;
+        QTest::newRow("first line wins") << "SERVER NAME=%1\r\nSERVER NAME=/nao/existe.db" << true;
+        QTest::newRow("first line wins, bad first") << "SERVER NAME=/nao/existe.db\r\nSERVER NAME=%1" << false;
+        QTest::newRow("names are not trimmed") << " SERVER NAME=%1\r\nSERVER NAME =%1" << false;
+        QTest::newRow("no server") << "USER NAME=u\r\nPASSWORD=p" << false;
+        QTest::newRow("company not a number") << "SERVER NAME=%1\r\nDEFAULT COMPANY=abc" << true;
+    }
+
+    void connectionTextVariants()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, connects);
+        QCOMPARE(connect(text), connects ? 0 : 1);
+        QCOMPARE(lastError().isEmpty(), connects);
+    }
+
+    void reconnectRule_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("connects"); // by the second call
+
+        const QString a = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=ana\r\nPASSWORD=s1\r\n");
+        QTest::newRow("other user") << a << "SERVER NAME=%1\r\nUSER NAME=bia\r\nPASSWORD=s1\r\n" << 1;
+        QTest::newRow("other password") << a << "SERVER NAME=%1\r\nUSER NAME=ana\r\nPASSWORD=s2\r\n" << 1;
+        QTest::newRow("same values, no company") << a << a << 0;
+        QTest::newRow("same values apart from blanks")
+            << a << "SERVER NAME= %1\r\nUSER NAME=ana \r\nPASSWORD= s1\r\nDEFAULT COMPANY=\r\n" << 0;
+        QTest::newRow("same company again") << a + "DEFAULT COMPANY=3" << a + "DEFAULT COMPANY=3" << 1;
+        QTest::newRow("company removed") << a + "DEFAULT COMPANY=3" << a << 1;
+    }
+
+    void reconnectRule()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, connects);
+
+        QObject *connection = moduleObject(QStringLiteral("DBXConnection"));
+        QVERIFY(connection);
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=outro")), 0);
+        QSignalSpy opened(connection, SIGNAL(connected()));
+        QSignalSpy statements(connection, SIGNAL(executed(QString)));
+        QCOMPARE(connect(first), 0);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(connect(second), 0);
+        QCOMPARE(opened.count(), 1 + connects);
+
+        // Every connect ran the whole session set-up, in order.
+        QStringList setUp;
+        for (const QList<QVariant> &s : statements) {
+            const QString sql = s.at(0).toString();
+            for (const char *step : {"set_role", "set_nls_parameters", "set_empresa"}) {
+                if (sql.contains(QLatin1String(step)))
+                    setUp << QLatin1String(step);
+            }
+        }
+        QStringList expected;
+        for (int i = 0; i < opened.count(); ++i)
+            expected << "set_role" << "set_nls_parameters" << "set_empresa";
+        QCOMPARE(setUp, expected);
+    }
+
+    void setEmpresaRunsOnTheSession()
+    {
+        QObject *connection = moduleObject(QStringLiteral("DBXConnection"));
+        QSignalSpy opened(connection, SIGNAL(connected()));
+        QSignalSpy statements(connection, SIGNAL(executed(QString)));
+        QCOMPARE(m_setEmpresa(5), 0);
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(statements.count(), 1);
+        QVERIFY(statements.at(0).at(0).toString().contains(QLatin1String("set_empresa")));
+    }
+
+    void modalRequestChecksTheServerClock_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("shown");
+
+        const int h3 = 3 * 3600;
+        QTest::newRow("2:59 ahead") << h3 - 60 << true;
+        QTest::newRow("2:59 behind") << -(h3 - 60) << true;
+        QTest::newRow("3:00 ahead") << h3 << true;
+        QTest::newRow("3:00 behind") << -h3 << true;
+        QTest::newRow("3:00:01 ahead") << h3 + 1 << false;
+        QTest::newRow("3:00:01 behind") << -(h3 + 1) << false;
+        QTest::newRow("same time") << 0 << true;
+    }
+
+    void modalRequestChecksTheServerClock()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, shown);
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1")), 0);
+        setServerClockOffset(offset);
+
+        ModalCloser closer;
+        waitForFreshSecond();
+        QCOMPARE(m_report(nullptr, 1), 0);
+        QCOMPARE(closer.seen().size(), 1);
+        const ModalSeen &seen = closer.seen().first();
+        if (shown) {
+            QCOMPARE(seen.className, QStringLiteral("TF_RMapeamentoCamaraResfriamentoV6"));
+            QCOMPARE(seen.title, kCaption);
+        } else {
+            QCOMPARE(seen.className, QStringLiteral("QMessageBox"));
+            QCOMPARE(seen.text, kClockWarning);
+        }
+        QVERIFY(!seen.widget); // destroyed before the call returned
+        QVERIFY(visibleReportWindows().isEmpty());
+    }
+
+    void nonModalWindowsStayAndSkipTheClockCheck()
+    {
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1")), 0);
+        setServerClockOffset(5 * 3600);
+        ModalCloser closer;
+        QCOMPARE(m_report(nullptr, 0), 0);
+        QCOMPARE(m_report(nullptr, 0), 0);
+        QVERIFY(closer.seen().isEmpty());
+
+        const QList<QWidget *> windows = visibleReportWindows();
+        QCOMPARE(windows.size(), 2);
+        QVERIFY(windows[0] != windows[1]);
+        for (QWidget *w : windows)
+            m_modeless << w;
+
+        // Closing one only hides it; it stays with the module.
+        windows[0]->close();
+        QCOMPARE(visibleReportWindows().size(), 1);
+        QVERIFY(m_modeless[0]);
+        setServerClockOffset(0);
+    }
+
+    void nonModalRequestStillNeedsTheServerClock()
+    {
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=/nao/existe.db")), 1);
+        QCOMPARE(m_report(nullptr, 0), 1);
+        QVERIFY(!lastError().isEmpty());
+        QCOMPARE(visibleReportWindows().size(), 1);
+    }
+
+    void libExitReleasesTheModuleObjects()
+    {
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1")), 0);
+        QObject *library = moduleObject(QStringLiteral("Global_Library"));
+        QObject *connection = moduleObject(QStringLiteral("DBXConnection"));
+        QSignalSpy closed(connection, SIGNAL(disconnected()));
+        QStringList destroyed;
+        QObject::connect(library, &QObject::destroyed, this,
+                         [&destroyed](QObject *o) { destroyed << o->objectName(); });
+
+        QCOMPARE(m_libExit(), 0);
+        QCOMPARE(lastError(), QString());
+        QCOMPARE(destroyed, QStringList({"Global_Library"}));
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!moduleObject(QStringLiteral("Global_Library")));
+        QVERIFY(m_modeless[0] && m_modeless[1]); // report windows stay until unload
+
+        QCOMPARE(m_libExit(), 1);
+        QVERIFY(lastError().contains(QLatin1String("LibExit")));
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1")), 1);
+        QVERIFY(lastError().contains(QLatin1String("finalizado")));
+        QCOMPARE(m_setEmpresa(1), 1);
+        QCOMPARE(m_report(nullptr, 0), 1);
+        QCOMPARE(visibleReportWindows().size(), 1);
+    }
+
+    void unloadDestroysWhatIsLeft()
+    {
+        QCOMPARE(dlclose(m_lib), 0);
+        m_lib = nullptr;
+        QVERIFY(!dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_NOLOAD));
+        QVERIFY(!moduleApplication());
+        QVERIFY(!m_modeless[0] && !m_modeless[1]);
+        QVERIFY(QCoreApplication::instance()); // the host's application is left alone
+    }
+};
+
+QTEST_MAIN(tst_Exports)
+#include "tst_exports.moc"

@@ -1,0 +1,117 @@
+#include "TestDatabase.h"
+#include "data/DataSet.h"
+#include "data/Query.h"
+#include "database/TGlobal_Library.h"
+#include "host/Module.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The module's operations seen from inside: what DBSyncXE and SetEmpresa leave on the
+// connection and in the database session.
+class tst_Module : public QObject
+{
+    Q_OBJECT
+
+private:
+    data::Connection &connection() const { return *m_module->globalLibrary()->DBXConnection; }
+    void dbSync(const QString &templ) const { m_module->DBSyncXE(templ.arg(m_db->database()).toLocal8Bit()); }
+    double company() const
+    {
+        data::Query q(connection());
+        q.add(QStringLiteral("SELECT voran.pkg_voran.get_empresa() AS empresa FROM dual"));
+        return q.open().value(QStringLiteral("empresa")).toDouble();
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<host::Module> m_module;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
+        qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
+        m_db = std::make_unique<TestDatabase>();
+        m_db->createReferenceSchema();
+    }
+    void init() { m_module = std::make_unique<host::Module>(); }
+    void cleanup() { m_module.reset(); }
+
+    void loadDoesNotConnect()
+    {
+        QVERIFY(!connection().isOpen());
+        QCOMPARE(&database::Global_Library(), m_module->globalLibrary());
+    }
+
+    void connectionTextSetsTheConnection()
+    {
+        dbSync(QStringLiteral("user name= ana \r\nSERVER NAME=%1\nserver name=/outro.db\rPASSWORD=x\r\n"
+                              "Default Company= 7 "));
+        QVERIFY(connection().isOpen());
+        QCOMPARE(connection().database(), m_db->database());
+        QCOMPARE(connection().userName(), QStringLiteral("ana"));
+        QCOMPARE(connection().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral(" 7 "));
+        QCOMPARE(company(), 7.0);
+    }
+
+    void defaultCompany_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("expected");
+
+        QTest::newRow("absent") << "" << 0.0;
+        QTest::newRow("empty") << "DEFAULT COMPANY=" << 0.0;
+        QTest::newRow("3") << "DEFAULT COMPANY=3" << 3.0;
+        QTest::newRow("not a number") << "DEFAULT COMPANY=três" << 0.0;
+        QTest::newRow("group separator") << "DEFAULT COMPANY=1,000" << 0.0;
+    }
+
+    void defaultCompany()
+    {
+        QFETCH(QString, line);
+        QFETCH(double, expected);
+        dbSync(QStringLiteral("SERVER NAME=%1\r\n") + line);
+        QCOMPARE(company(), expected);
+    }
+
+    void reconnectInstallsTheDefaultCompanyAgain()
+    {
+        dbSync(QStringLiteral("SERVER NAME=%1\r\nDEFAULT COMPANY=3"));
+        m_module->SetEmpresa(5);
+        QCOMPARE(company(), 5.0);
+        dbSync(QStringLiteral("SERVER NAME=%1\r\nDEFAULT COMPANY=3"));
+        QCOMPARE(company(), 3.0);
+
+        // With nothing changed the session, and its company, stay.
+        m_module->SetEmpresa(5);
+        dbSync(QStringLiteral("SERVER NAME=%1"));
+        dbSync(QStringLiteral("SERVER NAME=%1"));
+        QCOMPARE(company(), 0.0); // the removal of the company was a change
+        m_module->SetEmpresa(5);
+        dbSync(QStringLiteral("SERVER NAME=%1"));
+        QCOMPARE(company(), 5.0);
+    }
+
+    void setEmpresaConnectsFirstWhenClosed()
+    {
+        dbSync(QStringLiteral("SERVER NAME=%1\r\nDEFAULT COMPANY=3"));
+        connection().close();
+        QSignalSpy opened(&connection(), &data::Connection::connected);
+        QSignalSpy statements(&connection(), &data::Connection::executed);
+        m_module->SetEmpresa(5);
+        QCOMPARE(opened.count(), 1);
+        QStringList steps;
+        for (const QList<QVariant> &s : statements) {
+            for (const char *step : {"set_role", "set_nls_parameters", "set_empresa"}) {
+                if (s.at(0).toString().contains(QLatin1String(step)))
+                    steps << QLatin1String(step);
+            }
+        }
+        QCOMPARE(steps, QStringList({"set_role", "set_nls_parameters", "set_empresa", "set_empresa"}));
+        QCOMPARE(company(), 5.0);
+        QCOMPARE(connection().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("3"));
+    }
+};
+
+QTEST_MAIN(tst_Module)
+#include "tst_module.moc"
