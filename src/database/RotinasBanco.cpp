@@ -47,6 +47,21 @@ QString columnLine(const QVariant &value)
     }
 }
 
+// The value as the data layer binds it: the narrow numbers widened, so that every
+// engine receives a number (an unsigned char would otherwise travel as a character).
+QVariant bindable(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::UChar:
+        return value.toInt();
+    case QMetaType::Float:
+        return double(value.toFloat());
+    default:
+        return value;
+    }
+}
+
 } // namespace
 
 QDateTime DataHoraServidor(data::Connection &connection)
@@ -114,7 +129,7 @@ void InsereClausulaIn(data::Connection &connection, int Chave, const QVariant &D
     q.add(column);
     q.add(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
     q.setParam(QStringLiteral("CHAVE"), Chave);
-    q.setParam(QStringLiteral("DADOS"), Dados);
+    q.setParam(QStringLiteral("DADOS"), bindable(Dados));
     q.execute();
 }
 

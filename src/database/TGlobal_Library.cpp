@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "data/Error.h"
 #include "data/Query.h"
+#include "schema/SqliteFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,8 @@ TGlobal_Library::TGlobal_Library(QObject *parent)
     setObjectName(QStringLiteral("Global_Library"));
     SQLconectionThreads->setObjectName(QStringLiteral("SQLconectionThreads"));
     DBXConnection->setObjectName(QStringLiteral("DBXConnection"));
+    // On SQLite the session objects are functions of each connection.
+    DBXConnection->addOpenHook(schema::installSqliteFunctions);
     DBXConnection->setAfterConnect([this](data::Connection &sender) { DBXConnectionAfterConnect(sender); });
     FormCreate();
 }

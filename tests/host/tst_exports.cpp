@@ -98,7 +98,7 @@ class tst_Exports : public QObject
 private:
     QByteArray connectionText(const QString &templ) const
     {
-        return templ.arg(m_db->database()).toLocal8Bit();
+        return QString(templ).replace(QStringLiteral("%1"), m_db->database()).toLocal8Bit();
     }
     int connect(const QString &templ) const
     {
@@ -155,7 +155,7 @@ private Q_SLOTS:
         // Not connected: the request cannot read the server's clock.
         ModalCloser closer;
         QCOMPARE(m_report(nullptr, 1), 1);
-        QVERIFY2(lastError().contains(QLatin1String("Banco de dados não encontrado")), qPrintable(lastError()));
+        QVERIFY2(lastError().contains(QStringLiteral("Banco de dados não encontrado")), qPrintable(lastError()));
         QVERIFY(closer.seen().isEmpty());
         QVERIFY(visibleReportWindows().isEmpty());
     }
@@ -163,9 +163,9 @@ private Q_SLOTS:
     void badArgumentsAreErrorsNotCrashes()
     {
         QCOMPARE(m_dbSync(nullptr, nullptr, nullptr), 1);
-        QVERIFY(lastError().contains(QLatin1String("texto de conexão")));
+        QVERIFY(lastError().contains(QStringLiteral("texto de conexão")));
         QCOMPARE(m_setEmpresa(std::numeric_limits<double>::quiet_NaN()), 1);
-        QVERIFY(lastError().contains(QLatin1String("não é um número")));
+        QVERIFY(lastError().contains(QStringLiteral("não é um número")));
         QCOMPARE(m_setEmpresa(std::numeric_limits<double>::infinity()), 1);
         QCOMPARE(connect(QStringLiteral("SERVER NAME=%1\r\nDEFAULT COMPANY=1")), 0);
         QCOMPARE(lastError(), QString()); // cleared by a success

@@ -15,7 +15,7 @@ class tst_Module : public QObject
 
 private:
     data::Connection &connection() const { return *m_module->globalLibrary()->DBXConnection; }
-    void dbSync(const QString &templ) const { m_module->DBSyncXE(templ.arg(m_db->database()).toLocal8Bit()); }
+    void dbSync(const QString &templ) const { m_module->DBSyncXE(QString(templ).replace(QStringLiteral("%1"), m_db->database()).toLocal8Bit()); }
     double company() const
     {
         data::Query q(connection());
