@@ -1,0 +1,100 @@
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+// Programs that host the module, as the plant's business application does: it has no
+// QApplication of its own, so the module brings one.
+class tst_HostPrograms : public QObject
+{
+    Q_OBJECT
+
+private:
+    QProcess *run(const QStringList &command, const QString &rolePassword = TestDatabase::rolePassword())
+    {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_SETTINGS_FILE"), QStringLiteral("/nonexistent/r08.conf"));
+        env.insert(QStringLiteral("R08_ROLE_PASSWORD"), rolePassword);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The regular expression JIT reads ahead in ways memcheck reports as errors.
+        env.insert(QStringLiteral("QT_ENABLE_REGEXP_JIT"), QStringLiteral("0"));
+        p->setProcessEnvironment(env);
+        p->start(command.first(), command.mid(1));
+        p->waitForFinished(120000);
+        return p;
+    }
+    // Load, connect, two windows, LibExit and unload, checking every answer.
+    QProcess *runPlainHost(const QStringList &prefix = {})
+    {
+        return run(prefix + QStringList{QStringLiteral(R08_PLAINHOST_PATH), QStringLiteral(R08_MODULE_PATH),
+                                        m_db->database()});
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        m_db->createReferenceSchema();
+    }
+
+    void wholeCycle()
+    {
+        QProcess *p = runPlainHost();
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+
+    void wholeCycleLeaksNothing()
+    {
+        const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+        if (valgrind.isEmpty())
+            QSKIP("valgrind is not installed");
+        QProcess *p = runPlainHost({valgrind, QStringLiteral("--leak-check=full"),
+                           QStringLiteral("--errors-for-leak-kinds=definite,indirect"),
+                           QStringLiteral("--show-leak-kinds=definite,indirect"),
+                           QStringLiteral("--error-exitcode=99")});
+        const QByteArray report = p->readAllStandardError();
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, report.constData());
+        QVERIFY2(report.contains("definitely lost: 0 bytes") || report.contains("All heap blocks were freed"),
+                 report.constData());
+    }
+
+    void r08HostReportsFailures_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("rolePassword");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no database") << QStringList() << "" << 2 << "uso: r08-host";
+        QTest::newRow("two databases") << QStringList{"--db", "a.db", "--connection-file", "b.txt"} << "" << 2
+                                       << "uso: r08-host";
+        QTest::newRow("company not a number") << QStringList{"--db", "a.db", "--company", "três"} << "" << 2
+                                              << "empresa inválida";
+        QTest::newRow("missing database") << QStringList{"--db", "/nao/existe.db"} << "" << 1
+                                          << "Banco de dados não encontrado: /nao/existe.db";
+        QTest::newRow("wrong role password") << QStringList{"--db", "@"} << "SENHA0ERRADA0DO0PAPEL" << 1
+                                             << "VORAN_USER";
+    }
+
+    void r08HostReportsFailures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, rolePassword);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        arguments.replaceInStrings(QStringLiteral("@"), m_db->database());
+        QProcess *p = run(QStringList{QStringLiteral(R08_HOST_PATH)} + arguments, rolePassword);
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+        QCOMPARE(p->exitCode(), exitCode);
+        QVERIFY2(errors.contains(message), qPrintable(errors));
+        QVERIFY2(rolePassword.isEmpty() || !errors.contains(rolePassword), qPrintable(errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_HostPrograms)
+#include "tst_hostprograms.moc"
