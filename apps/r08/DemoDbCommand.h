@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QStringList>
+
+// r08 demo-db PATH [--animals N] [--seed S] [--date DD/MM/YYYY] [--force]
+// Writes the demo plant database and prints its summary. Returns the exit code.
+int runDemoDbCommand(const QStringList &arguments);

@@ -1,0 +1,82 @@
+#include "DemoDatabase.h"
+
+#include "SqliteFunctions.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace schema {
+
+namespace {
+
+// What the process's umask leaves of read and write for everyone.
+QFile::Permissions newFilePermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    const std::pair<mode_t, QFile::Permissions> bits[] = {
+        {S_IRUSR, QFile::ReadOwner | QFile::ReadUser}, {S_IWUSR, QFile::WriteOwner | QFile::WriteUser},
+        {S_IRGRP, QFile::ReadGroup},                   {S_IWGRP, QFile::WriteGroup},
+        {S_IROTH, QFile::ReadOther},                   {S_IWOTH, QFile::WriteOther},
+    };
+    QFile::Permissions permissions;
+    for (const auto &[bit, permission] : bits) {
+        if (mode & bit)
+            permissions |= permission;
+    }
+    return permissions;
+}
+
+} // namespace
+
+DemoPlantSummary createDemoDatabase(const QString &path, const DemoPlantOptions &options, bool replace)
+{
+    const QFileInfo target(path);
+    if (path.trimmed().isEmpty())
+        throw data::Error(QStringLiteral("Informe o caminho do banco de demonstração."));
+    if (target.exists() && !target.isFile())
+        throw data::Error(QStringLiteral("%1 não é um arquivo.").arg(path));
+    if (target.exists() && !replace)
+        throw data::Error(QStringLiteral("O arquivo %1 já existe; use --force para substituí-lo.").arg(path));
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        throw data::Error(QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(folder.path())));
+
+    QTemporaryFile temporary(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!temporary.open())
+        throw data::Error(QStringLiteral("Não foi possível criar um arquivo em %1: %2")
+                              .arg(QDir::toNativeSeparators(folder.path()), temporary.errorString()));
+    temporary.close();
+
+    DemoPlantSummary summary;
+    {
+        data::Connection connection;
+        connection.setDatabase(temporary.fileName());
+        connection.addOpenHook(installSqliteFunctions);
+        connection.open();
+        summary = DemoPlant(options).write(connection);
+        connection.close();
+    }
+
+    // The temporary file was made private; the database gets the permissions of
+    // the file it replaces, or those of any new file.
+    QFile::setPermissions(temporary.fileName(),
+                          target.exists() ? QFile::permissions(path) : newFilePermissions());
+
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary.fileName()).constData(),
+                            QFile::encodeName(target.absoluteFilePath()).constData(), error);
+    if (error)
+        throw data::Error(QStringLiteral("Não foi possível gravar %1: %2")
+                              .arg(path, QString::fromLocal8Bit(error.message().c_str())));
+    temporary.setAutoRemove(false);
+    return summary;
+}
+
+} // namespace schema
