@@ -42,9 +42,9 @@ public:
 
     explicit DemoPlant(DemoPlantOptions options);
 
-    // Creates the reference schema in the connection's empty database and fills it,
-    // in one transaction (rolled back on failure). Throws data::Error when the
-    // options are unusable, data::DatabaseError when the database refuses a row.
+    // Creates the reference schema in the connection's empty database, then writes
+    // the rows in one transaction (rolled back on failure). Throws data::Error when
+    // the options are unusable, data::DatabaseError when the database refuses a row.
     DemoPlantSummary write(data::Connection &connection);
 
 private:
