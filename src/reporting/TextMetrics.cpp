@@ -1,6 +1,7 @@
 #include "TextMetrics.h"
 
 #include <QImage>
+#include <QTextLayout>
 
 namespace reporting {
 
@@ -25,7 +26,7 @@ const QImage &measureDevice()
 } // namespace
 
 TextMetrics::TextMetrics(const FontSpec &spec)
-    : m_metrics(font(spec), &measureDevice())
+    : m_font(font(spec)), m_metrics(m_font, &measureDevice())
 {
 }
 
@@ -43,6 +44,36 @@ QFont TextMetrics::font(const FontSpec &spec, double pointScale)
 double TextMetrics::width(const QString &text) const
 {
     return m_metrics.horizontalAdvance(text) * kMmPerDot;
+}
+
+QStringList TextMetrics::wrap(const QString &text, double widthMm, bool anyCharacter) const
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList paragraphs = normalized.split(u'\n');
+    const double widthDots = widthMm / kMmPerDot;
+    QTextOption option;
+    option.setWrapMode(anyCharacter ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    QStringList lines;
+    for (const QString &paragraph : paragraphs) {
+        if (paragraph.isEmpty() || m_metrics.horizontalAdvance(paragraph) <= widthDots) {
+            lines.append(paragraph);
+            continue;
+        }
+        QTextLayout layout(paragraph, m_font, &measureDevice());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthDots);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            while (part.endsWith(u' '))
+                part.chop(1);
+            lines.append(part);
+        }
+        layout.endLayout();
+    }
+    return lines;
 }
 
 double TextMetrics::lineHeight() const

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 namespace reporting {
 
@@ -22,10 +23,15 @@ public:
     static QFont font(const FontSpec &spec, double pointScale = 1.0);
 
     double width(const QString &text) const;  // advance of one line, mm
+    // Breaks text into lines no wider than widthMm: at word boundaries (a word too
+    // long for a line breaks anywhere) or at any character. Line breaks in the text
+    // are kept, empty lines included; spaces at a break are dropped.
+    QStringList wrap(const QString &text, double widthMm, bool anyCharacter) const;
     double lineHeight() const;                // distance between two lines, mm
     double ascent() const;
 
 private:
+    QFont m_font;
     QFontMetricsF m_metrics;
 };
 

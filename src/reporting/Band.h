@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ElementContainer.h"
+
+#include <functional>
+
+namespace reporting {
+
+// A horizontal strip of a report, printed as a whole (it never splits, except that
+// a sub-report inside it runs on to the next column or page). A band that may grow
+// takes the height its stretching elements and sub-reports need; otherwise it keeps
+// its height.
+class Band : public ElementContainer
+{
+public:
+    Band() = default;
+
+    double height() const { return m_height; }
+    void setHeight(double mm) { m_height = mm; }
+    bool mayGrow() const { return m_mayGrow; }
+    void setMayGrow(bool on) { m_mayGrow = on; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool on) { m_visible = on; }
+    // Starts on a new page (summary bands, for instance).
+    bool startsNewPage() const { return m_newPage; }
+    void setStartsNewPage(bool on) { m_newPage = on; }
+
+    // Runs every time before the band prints, also when it is hidden (the callback
+    // may show it). It may change elements, this band's visibility and the filters
+    // of data sources.
+    void setBeforePrint(std::function<void()> callback) { m_beforePrint = std::move(callback); }
+    const std::function<void()> &beforePrint() const { return m_beforePrint; }
+
+private:
+    double m_height = 0;
+    bool m_mayGrow = false;
+    bool m_visible = true;
+    bool m_newPage = false;
+    std::function<void()> m_beforePrint;
+};
+
+} // namespace reporting

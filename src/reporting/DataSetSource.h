@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DataSource.h"
+
+namespace data {
+class DataSet;
+}
+
+namespace reporting {
+
+// A report's view of a data::DataSet (not owned; it must outlive the report run).
+// The data set's filter decides which rows the report sees, so a callback may
+// change the filter while the report runs.
+class DataSetSource : public DataSource
+{
+public:
+    explicit DataSetSource(data::DataSet &dataSet) : m_dataSet(&dataSet) {}
+
+    int recordCount() const override;
+    void moveTo(int index) override;
+    int position() const override;
+    QVariant value(const QString &field) const override;
+
+private:
+    data::DataSet *m_dataSet;
+    bool m_pastEnd = false; // moved beyond the last row (the data set has no such state)
+};
+
+} // namespace reporting

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QDateTime;
+
+namespace reporting {
+
+// Turns field values into the text a report prints.
+//
+// Date-time formats: d dd m mm yy yyyy h hh n nn s ss z zzz, case-insensitive,
+// "mm" right after an hour meaning minutes; text in quotes and every other
+// character print as they stand ("dd/mm/yyyy hh:nn").
+// Number formats: up to three sections "positive;negative;zero"; 0 a digit always
+// shown, # a digit shown when significant, "," grouping of thousands, "." the
+// decimal point ("#,0;-#,0", "#,0.00"). Separators follow the regional settings
+// (QLocale()). A negative value without its own section gets a leading minus.
+class DisplayFormat
+{
+public:
+    // Empty format: the value's default display (numbers as they are, dates as
+    // dd/mm/yyyy with hh:nn:ss when the time is not midnight). Null prints as
+    // nothing, and so does zero when blankWhenZero.
+    static QString text(const QVariant &value, const QString &format = QString(), bool blankWhenZero = false);
+
+    static QString dateTime(const QDateTime &value, const QString &format);
+    static QString number(double value, const QString &format);
+};
+
+} // namespace reporting

@@ -1,0 +1,29 @@
+#include "Layout.h"
+
+#include "LayoutPass_p.h"
+#include "PageFlow_p.h"
+#include "Report.h"
+#include "ReportRun_p.h"
+
+namespace reporting {
+
+PageModel layoutReport(Report &report)
+{
+    PageModel model;
+    model.title = report.documentTitle();
+    LayoutPass pass(model, report.generatedAt().isValid() ? report.generatedAt() : QDateTime::currentDateTime());
+    if (report.beforePrint())
+        report.beforePrint()();
+
+    PageFlow pages(pass, report);
+    ReportRun run(pass, report, pages, 0, pages.width());
+    pages.setRun(run);
+    run.reposition();
+    pages.startPage();
+    run.run(pages.y());
+    pages.finishPage();
+    pass.finish();
+    return model;
+}
+
+} // namespace reporting

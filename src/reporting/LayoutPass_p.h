@@ -1,0 +1,101 @@
+#pragma once
+
+#include "PageModel.h"
+#include "TextElement.h"
+#include "TextMetrics.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace reporting {
+
+class Band;
+class Element;
+class Flow;
+class Group;
+class ReportRun;
+class SubReport;
+
+// The state of one layout: the page model being filled, running counts and sums,
+// the page numbers still to write, the fonts measured so far. It prints bands
+// into flows; report runs decide which band goes where.
+class LayoutPass
+{
+public:
+    LayoutPass(PageModel &model, const QDateTime &generatedAt);
+
+    PageModel &model() { return m_model; }
+
+    // Runs the band's callback, then prints it at the flow's position, moving to the
+    // next column or page first when it does not fit. Sub-reports inside run on.
+    void printBand(Band &band, Flow &flow, ReportRun &run);
+
+    // Height a sub-report would take if nothing stopped it.
+    double measureSubReport(SubReport &subReport);
+
+    // Counts and sums.
+    void resetCalcs(const std::vector<const TextElement *> &calcs, const Group *group);
+    void updateCalcs(const std::vector<const TextElement *> &calcs, ReportRun &run);
+
+    // While measuring, nothing is written to pages and counts are put back after.
+    class MeasureScope
+    {
+    public:
+        explicit MeasureScope(LayoutPass &pass);
+        ~MeasureScope();
+
+    private:
+        LayoutPass &m_pass;
+        std::unordered_map<const TextElement *, std::pair<double, bool>> m_calcs;
+    };
+    bool measuring() const { return m_measuring > 0; }
+
+    // Writes page numbers and counts once every page exists.
+    void finish();
+
+    // One element laid out relative to its container.
+    struct Placed
+    {
+        const Element *element = nullptr;
+        double top = 0, height = 0;
+        double designBottom = 0; // where it would end unshifted and ungrown
+        bool shown = true;
+        QStringList lines;       // text elements
+        std::vector<Placed> children; // regions
+    };
+    struct Block
+    {
+        double height = 0;
+        std::vector<Placed> items;
+    };
+
+private:
+    struct Strips;
+    Block measure(const std::vector<const Element *> &elements, double originTop, double designHeight,
+                  bool mayGrow, ReportRun &run, const Strips &strips);
+    Placed measureOne(const Element &element, double top, bool mayGrow, ReportRun &run);
+    void emit(const Block &block, int page, double x, double y);
+    void emit(const Placed &item, int page, double x, double y);
+    void printFlowingBand(Band &band, Flow &flow, ReportRun &run);
+    QString textOf(const TextElement &text, ReportRun &run) const;
+    const TextMetrics &metrics(const FontSpec &font);
+
+    PageModel &m_model;
+    QDateTime m_generatedAt;
+    int m_measuring = 0;
+    std::vector<std::pair<FontSpec, TextMetrics>> m_metrics;
+    // Running value and "every value was whole" of each calc.
+    std::unordered_map<const TextElement *, std::pair<double, bool>> m_calcs;
+    struct PageVariable
+    {
+        int page;
+        qsizetype text;
+        TextElement::SystemVariable variable;
+    };
+    std::vector<PageVariable> m_pageVariables;
+};
+
+} // namespace reporting
