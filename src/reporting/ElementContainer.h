@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ImageElement.h"
 #include "LineElement.h"
+#include "ShapeElement.h"
 #include "TextElement.h"
 
 #include <QString>
@@ -10,9 +12,7 @@
 namespace reporting {
 
 class Group;
-class ImageElement;
 class Region;
-class ShapeElement;
 class SubReport;
 
 // What bands and regions have in common: they own elements, in the order declared.

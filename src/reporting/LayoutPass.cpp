@@ -471,7 +471,7 @@ void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
             continue;
         }
         if (e->kind() == Element::Kind::SubReport) {
-            auto &sub = const_cast<SubReport &>(static_cast<const SubReport &>(*e));
+            auto &sub = static_cast<SubReport &>(*band.elements()[i]);
             if (sub.keepsTogether() && !startsArea(start.y)) {
                 const double height = measureSubReport(sub);
                 if (start.y + height > flow.bottom() + kEpsilon && height <= flow.freshHeight() + kEpsilon) {

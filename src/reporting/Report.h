@@ -2,6 +2,8 @@
 
 #include "Band.h"
 #include "Group.h"
+#include "Region.h"
+#include "SubReport.h"
 
 #include <QDateTime>
 #include <QMarginsF>

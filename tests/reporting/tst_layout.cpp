@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "reporting/DataSetSource.h"
 #include "reporting/DisplayFormat.h"
+#include "reporting/ImageElement.h"
 #include "reporting/Layout.h"
 #include "reporting/Painters.h"
 #include "reporting/Region.h"
@@ -237,11 +238,19 @@ void tst_Layout::pageNumberOfCountOnEveryPage()
     report.setDataSource(&source);
     report.detail().setHeight(5);
     report.detail().addDataText(QStringLiteral("N"), QRectF(0, 0, 20, 5));
+    report.pageFooter().addSystemVariable(TextElement::SystemVariable::PrintDateTime, QRectF(0, 0, 40, 5))
+        .setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+    QImage logo(2, 2, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    report.pageHeader().addImage(QRectF(60, 0, 30, 8)).setImage(logo);
 
     const PageModel model = layoutReport(report);
 
     QCOMPARE(model.pages.size(), 3); // 15 rows per page
     for (int p = 0; p < 3; ++p) {
+        QVERIFY(findText(model.pages.at(p), QStringLiteral("29/02/2024 13:45")));
+        QCOMPARE(model.pages.at(p).images.size(), 1);
+        QCOMPARE(model.pages.at(p).images.first().rect, QRectF(65, 5, 30, 8));
         const QString expected = QStringLiteral("Página %1 de 3").arg(p + 1);
         const TextRun *number = findText(model.pages.at(p), expected);
         QVERIFY2(number, qPrintable(textsOf(model.pages.at(p)).join(u'|')));

@@ -152,6 +152,10 @@ void tst_Painters::imageShowsBoxAtItsPlace()
     box.fill = Qt::red;
     box.border = Qt::black;
     page.boxes.append(box);
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.setPixelColor(0, 0, Qt::blue);
+    picture.setPixelColor(1, 0, Qt::green);
+    page.images.append(ImageItem{QRectF(150, 20, 40, 10), picture}); // stretched to the box
 
     const QImage image = renderPage(page, dpi);
     const double px = dpi / 25.4;
@@ -159,6 +163,9 @@ void tst_Painters::imageShowsBoxAtItsPlace()
     QCOMPARE(image.pixelColor(int(70 * px), int(110 * px)), QColor(Qt::red));
     QCOMPARE(image.pixelColor(int(45 * px), int(110 * px)), QColor(Qt::white));
     QCOMPARE(image.pixelColor(int(70 * px), int(125 * px)), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(int(155 * px), int(25 * px)), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(int(185 * px), int(25 * px)), QColor(Qt::green));
+    QCOMPARE(image.pixelColor(int(185 * px), int(32 * px)), QColor(Qt::white));
     // The border runs along the edge of the box.
     QVERIFY(qGray(image.pixel(int(70 * px), qRound(100 * px))) < 128);
 }
