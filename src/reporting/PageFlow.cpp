@@ -53,6 +53,8 @@ void PageFlow::finishPage()
 
 void PageFlow::breakArea()
 {
+    if (m_inFrame)
+        return; // the page header and footer print on their page, whatever their size
     finishPage();
     startPage();
 }

@@ -267,7 +267,11 @@ void ReportRun::breakArea()
         ++m_column;
         m_y = m_columnTop;
     } else {
+        const int page = m_parent.page();
+        const double left = m_parent.left(), y = m_parent.y();
         m_parent.breakArea();
+        if (m_parent.page() == page && m_parent.left() == left && m_parent.y() == y)
+            return; // the parent cannot move on (a page header, say): print on where we are
         m_column = 0;
         m_y = m_columnTop = m_maxY = m_rowBottom = m_parent.y();
     }
@@ -279,7 +283,10 @@ void ReportRun::breakPage()
     if (m_measuring || m_noBreak)
         return;
     endColumn();
+    const int page = m_parent.page();
     m_parent.breakPage();
+    if (m_parent.page() == page)
+        return;
     m_column = 0;
     m_y = m_columnTop = m_maxY = m_rowBottom = m_parent.y();
     openArea();

@@ -168,6 +168,7 @@ private Q_SLOTS:
     void hiddenElementsKeepOrGiveBackSpace();
     void hiddenSubReportInChainGivesBackSpace();
     void keepTogetherSubReportMovesToNextPage();
+    void subReportInPageHeaderStaysOnItsPage();
     void calcsCountPerGroupAndSumOverall();
     void displayFormats_data();
     void displayFormats();
@@ -597,6 +598,27 @@ void tst_Layout::keepTogetherSubReportMovesToNextPage()
         QVERIFY2(first, qPrintable(describe(model).join(u'|')));
         QCOMPARE(first->rect.y(), keep ? 15.0 : 65.0);
     }
+}
+
+void tst_Layout::subReportInPageHeaderStaysOnItsPage()
+{
+    QVector<QVector<QVariant>> rows;
+    for (int i = 0; i < 50; ++i) // more than two columns of the page hold
+        rows.append({QStringLiteral("item %1").arg(i)});
+    data::DataSet set = table({QStringLiteral("DESCRICAO")}, rows);
+    DataSetSource source(set);
+    Report report;
+    smallPage(report);
+    report.pageHeader().setMayGrow(true);
+    SubReport &list = report.pageHeader().addSubReport(QRectF(0, 5, 50, 5));
+    list.report().setDataSource(&source);
+    list.report().setColumns(2, 25);
+    list.report().detail().setHeight(5);
+    list.report().detail().addDataText(QStringLiteral("DESCRICAO"), QRectF(0, 0, 20, 5));
+
+    const PageModel model = layoutReport(report);
+    QCOMPARE(model.pages.size(), 1);
+    QCOMPARE(runsStartingWith(model.pages.first(), QStringLiteral("item ")).size(), 50);
 }
 
 void tst_Layout::calcsCountPerGroupAndSumOverall()
