@@ -26,8 +26,8 @@ public:
     void setStartsNewPage(bool on) { m_newPage = on; }
 
     // Runs every time before the band prints, also when it is hidden (the callback
-    // may show it). It may change elements, this band's visibility and the filters
-    // of data sources.
+    // may show it), with the data source on the band's row. It may change elements,
+    // this band's visibility and the filters of data sources.
     void setBeforePrint(std::function<void()> callback) { m_beforePrint = std::move(callback); }
     const std::function<void()> &beforePrint() const { return m_beforePrint; }
 

@@ -25,9 +25,13 @@ class DataSource;
 // title and summary span the columns. The main report frames every page with the
 // page header and footer; a child report ignores page settings and page bands.
 //
-// Before-print callbacks (the report's, once per run before anything prints, and
-// every band's) may change elements, band visibility and data source filters; the
-// layout reads everything as it stands when it prints.
+// Before-print callbacks may change elements, band visibility and data source
+// filters; the layout reads everything as it stands when it prints. The report's
+// runs before anything of it prints (for a child: each time the sub-report starts),
+// a band's before each print of the band. To find out whether a group or sub-report
+// that keeps together fits, the engine lays it out once more beforehand, so a
+// callback may run more than once for the same row: it should depend only on the
+// data, not on how often it ran.
 class Report
 {
 public:
