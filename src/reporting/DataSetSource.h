@@ -23,7 +23,6 @@ public:
 
 private:
     data::DataSet *m_dataSet;
-    bool m_pastEnd = false; // moved beyond the last row (the data set has no such state)
 };
 
 } // namespace reporting

@@ -300,10 +300,14 @@ void tst_Layout::twoColumnSubReportFillsColumnsThenPages()
 void tst_Layout::pageHeaderFilterFollowsChamberAndRowsContinue()
 {
     QVector<QVector<QVariant>> rows = chamberRows(1, 30, 30) + chamberRows(2, 3, 3);
-    ChamberReport fixture({{1, QStringLiteral("Câmara 1")}, {2, QStringLiteral("Câmara 2")}}, rows);
+    ChamberReport fixture({{1, QStringLiteral("Câmara 1")}, {2, QStringLiteral("Câmara 2")},
+                           {3, QStringLiteral("Câmara 3")}}, rows);
     const PageModel model = layoutReport(fixture.report);
 
-    QCOMPARE(model.pages.size(), 3);
+    QCOMPARE(model.pages.size(), 4);
+    // A chamber without rows: its header with a blank total, no table at all.
+    QCOMPARE(textsOf(model.pages.at(3)), (QStringList{QStringLiteral("Cabeçalho"), QStringLiteral("Câmara 3"),
+                                                      QStringLiteral("FIM"), QStringLiteral("Página 4 de 4")}));
     QVERIFY(findText(model.pages.at(1), QStringLiteral("Câmara 1"))); // reprinted on the continuation page
     QVERIFY(findText(model.pages.at(1), QStringLiteral("30")));      // total read from the filtered detail
     QVERIFY(!findText(model.pages.at(1), QStringLiteral("FIM")));
