@@ -1,3 +1,4 @@
+#include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -74,8 +75,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
-        qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
+        useTestSettings();
         m_db = std::make_unique<TestDatabase>();
         m_db->createReferenceSchema();
         m_db->insert(QStringLiteral("voran_fis.empresa"), {"codigo_empresa", "razao_social"},

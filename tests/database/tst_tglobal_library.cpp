@@ -1,3 +1,4 @@
+#include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -11,19 +12,6 @@
 using database::TGlobal_Library;
 
 namespace {
-
-// The session set-up steps a connection ran, in order.
-QStringList setUpSteps(const QSignalSpy &statements)
-{
-    QStringList steps;
-    for (const QList<QVariant> &s : statements) {
-        for (const char *step : {"set_role", "set_nls_parameters", "set_empresa"}) {
-            if (s.at(0).toString().contains(QLatin1String(step), Qt::CaseInsensitive))
-                steps << QLatin1String(step);
-        }
-    }
-    return steps;
-}
 
 double company(data::Connection &c)
 {
@@ -54,11 +42,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
         m_db = std::make_unique<TestDatabase>();
         m_db->createReferenceSchema();
     }
-    void init() { qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8()); }
+    void init() { useTestSettings(); }
 
     void connectionsStartClosed()
     {

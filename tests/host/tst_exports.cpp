@@ -1,3 +1,4 @@
+#include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/Query.h"
 #include "host/R08Exports.h"
@@ -127,8 +128,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
-        qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
+        useTestSettings();
         m_db = std::make_unique<TestDatabase>();
         m_db->createReferenceSchema();
 
@@ -230,18 +230,10 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1 + connects);
 
         // Every connect ran the whole session set-up, in order.
-        QStringList setUp;
-        for (const QList<QVariant> &s : statements) {
-            const QString sql = s.at(0).toString();
-            for (const char *step : {"set_role", "set_nls_parameters", "set_empresa"}) {
-                if (sql.contains(QLatin1String(step)))
-                    setUp << QLatin1String(step);
-            }
-        }
         QStringList expected;
         for (int i = 0; i < opened.count(); ++i)
             expected << "set_role" << "set_nls_parameters" << "set_empresa";
-        QCOMPARE(setUp, expected);
+        QCOMPARE(setUpSteps(statements), expected);
     }
 
     void setEmpresaRunsOnTheSession()

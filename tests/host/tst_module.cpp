@@ -1,3 +1,4 @@
+#include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
@@ -29,8 +30,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
-        qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
+        useTestSettings();
         m_db = std::make_unique<TestDatabase>();
         m_db->createReferenceSchema();
     }
@@ -100,14 +100,7 @@ private Q_SLOTS:
         QSignalSpy statements(&connection(), &data::Connection::executed);
         m_module->SetEmpresa(5);
         QCOMPARE(opened.count(), 1);
-        QStringList steps;
-        for (const QList<QVariant> &s : statements) {
-            for (const char *step : {"set_role", "set_nls_parameters", "set_empresa"}) {
-                if (s.at(0).toString().contains(QLatin1String(step)))
-                    steps << QLatin1String(step);
-            }
-        }
-        QCOMPARE(steps, QStringList({"set_role", "set_nls_parameters", "set_empresa", "set_empresa"}));
+        QCOMPARE(setUpSteps(statements), QStringList({"set_role", "set_nls_parameters", "set_empresa", "set_empresa"}));
         QCOMPARE(company(), 5.0);
         QCOMPARE(connection().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("3"));
     }

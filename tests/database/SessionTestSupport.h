@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSignalSpy>
+#include <QStringList>
+
+// Shared by the tests of the session set-up and of the module.
+
+// Leaves the machine's settings file out and gives the module the test database's
+// role password.
+void useTestSettings();
+
+// The session set-up steps ("set_role", "set_nls_parameters", "set_empresa") among the
+// statements a connection reported through its executed() signal, in order.
+QStringList setUpSteps(const QSignalSpy &statements);
