@@ -1,0 +1,22 @@
+#include "HandleEvent.h"
+
+#include "Messages.h"
+#include "SilentAbort.h"
+
+namespace forms {
+
+bool handleEvent(QWidget *window, const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const SilentAbort &) {
+    } catch (const data::Error &e) {
+        showError(window, e.message());
+    } catch (const std::exception &e) {
+        showError(window, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace forms

@@ -1,0 +1,36 @@
+#include "ModalAnswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+
+ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
+{
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    m_timer.start(10);
+}
+
+void ModalAnswerer::poll()
+{
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible())
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+        m_texts.append(box->text());
+        m_icons.append(box->icon());
+        if (QAbstractButton *button = box->button(m_answer))
+            button->click();
+        else
+            box->reject();
+        return;
+    }
+    // A dialog is handed over once; the handler may keep it open for a while.
+    if (m_handled.contains(dialog))
+        return;
+    m_handled.append(dialog);
+    QPointer<QDialog> guard(dialog);
+    if (m_dialogHandler)
+        m_dialogHandler(dialog);
+    else if (guard)
+        dialog->reject();
+}
