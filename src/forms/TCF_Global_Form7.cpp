@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QToolBar>
 
 namespace {
@@ -47,7 +48,9 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    // Buttons stand side by side from the left margin on, as the template places them.
+    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setSpacing(0);
     ToolBar1->setPalette(Panel_TopToolBar->palette());
     ToolBar1->setAutoFillBackground(true);
     Template_Separator1 = new QWidget(ToolBar1);
@@ -69,6 +72,9 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
 TCF_Global_Form7::~TCF_Global_Form7()
 {
     qApp->removeEventFilter(this);
+    // The controls die after this class's members, in the base destructor.
+    for (QObject *control : m_exitHandlers.keys())
+        disconnect(control, &QObject::destroyed, this, nullptr);
 }
 
 void TCF_Global_Form7::resizeEvent(QResizeEvent *event)
