@@ -1,6 +1,7 @@
 #include "TCF_Global_Form7.h"
 
 #include "HandleEvent.h"
+#include "WindowLook.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -37,10 +38,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setFixedSize(615, 335);
-    QFont templateFont;
-    templateFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    templateFont.setPointSize(8);
-    setFont(templateFont);
+    setFont(forms::windowFont());
 
     Panel_ToolBar = whitePanel(this, QStringLiteral("Panel_ToolBar"));
     Panel_TopToolBar = whitePanel(Panel_ToolBar, QStringLiteral("Panel_TopToolBar"));

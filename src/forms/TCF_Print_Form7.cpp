@@ -2,6 +2,7 @@
 
 #include "HandleEvent.h"
 #include "SilentAbort.h"
+#include "WindowLook.h"
 
 #include <QAction>
 #include <QMenu>
@@ -51,20 +52,7 @@ TCF_Print_Form7::~TCF_Print_Form7() = default;
 
 QToolButton *TCF_Print_Form7::commandButton(const QString &name, const QString &caption, const QString &hint)
 {
-    auto *button = new QToolButton(ToolBar1);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(65, 26);
-    QFont f = button->font();
-    f.setBold(true);
-    button->setFont(f);
-    QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, QColor(Qt::darkBlue));
-    button->setPalette(p);
+    QToolButton *button = forms::commandButton(ToolBar1, name, caption, hint, QSize(65, 26));
     ToolBar1->addWidget(button);
     return button;
 }
@@ -141,4 +129,11 @@ void TCF_Print_Form7::Imprime1Click(QObject *)
 void TCF_Print_Form7::Sair1Click(QObject *)
 {
     B_Sair->click();
+}
+
+void TCF_Print_Form7::Preview(QObject *, TCF_Preview7::Report Report)
+{
+    const auto release = [](TCF_Preview7 *window) { window->deleteLater(); };
+    const std::unique_ptr<TCF_Preview7, decltype(release)> preview(new TCF_Preview7(nullptr), release);
+    preview->Execute(std::move(Report));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TCF_Global_Form7.h"
+#include "TCF_Preview7.h"
 
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
     void Visualiza1Click(QObject *Sender);
     void Imprime1Click(QObject *Sender);
     void Sair1Click(QObject *Sender);
+    // Shows a report in a preview window of its own (no owner), modally, and
+    // releases the window when the user closes it.
+    void Preview(QObject *Sender, TCF_Preview7::Report Report);
 
     QToolButton *B_Visualiza;
     QToolButton *B_Imprime;
