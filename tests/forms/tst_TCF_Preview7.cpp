@@ -9,6 +9,7 @@
 #include "forms/TNumEdit.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -332,6 +333,15 @@ private Q_SLOTS:
         m_preview->resize(700, 500);
         QTRY_VERIFY(viewer()->pageRect().width() < wide);
         QVERIFY(qAbs(viewer()->viewport()->width() - viewer()->pageRect().width() - 60) <= 1);
+    }
+
+    void menuOpensOnTheWindow()
+    {
+        QWidget *page = viewer()->viewport();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(50, 50), page->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(page, &request);
+        QTRY_VERIFY(m_preview->PopupMenu1->isVisible());
+        m_preview->PopupMenu1->close();
     }
 
     void menuShortcuts()
