@@ -133,6 +133,15 @@ QVariant DataSet::value(int fieldIndex) const
     return currentRow().value(fieldIndex);
 }
 
+QVariant DataSet::valueAt(int visibleIndex, int fieldIndex) const
+{
+    if (visibleIndex < 0 || visibleIndex >= m_visible.size())
+        return QVariant();
+    if (m_editing && visibleIndex == m_pos)
+        return m_editBuffer.value(fieldIndex);
+    return m_rows[m_visible[visibleIndex]].value(fieldIndex);
+}
+
 void DataSet::edit()
 {
     m_editBuffer = currentRow();

@@ -70,6 +70,9 @@ public:
     QVariant value(const QString &name) const;
     QVariant value(int fieldIndex) const;
     bool isNull(const QString &name) const { return value(name).isNull(); }
+    // A value of any visible row without moving to it (for item views); null when
+    // the row or the field does not exist.
+    QVariant valueAt(int visibleIndex, int fieldIndex) const;
 
     // Local edits of the current row
     void edit();

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "data/Query.h"
+
+#include <QDialog>
+#include <functional>
+
+class LookupModel;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+namespace data {
+class Connection;
+}
+
+// What the two lookup dialogs share: the toolbar, the search controls and their
+// keys, the wrapped statement and its in-memory result shown in one grid, and the
+// word search itself. The concrete dialogs lay the pieces out and add their own
+// opening, grid and search rules.
+class LookupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The comparison part of a search condition (see lookup::predicado).
+    static QString Predicado(const QString &operador, const QString &valor);
+
+protected:
+    // The connection is not owned and must outlive the dialog; the dialog only reads.
+    LookupDialog(data::Connection &connection, QWidget *parent);
+    ~LookupDialog() override;
+
+    // Ends the user's action quietly: no message, nothing after it runs.
+    class SilentAbort : public data::Error
+    {
+    public:
+        SilentAbort() : data::Error(QString()) {}
+    };
+
+    // The hourglass pointer for as long as it lives.
+    class HourGlass
+    {
+    public:
+        HourGlass();
+        ~HourGlass();
+        HourGlass(const HourGlass &) = delete;
+        HourGlass &operator=(const HourGlass &) = delete;
+    };
+
+    // Runs one user action: a silent abort ends it quietly, any other failure is
+    // shown in the application's error message and the dialog stays open.
+    void runAction(const std::function<void()> &action);
+
+    // Closes and opens cdsMain on the statement's current lines; the grid follows.
+    void closeData();
+    void openData(); // throws DatabaseError
+    virtual void dataOpened() {}
+
+    // The search condition of the controls put in place of the previous one.
+    void placeSearchFromControls();
+    // One row: confirm with it. Two or more: stand on the first and end the action.
+    void applySingleRowRule();
+
+    virtual void FormShow() = 0;
+    virtual void B_LocalizaClick() = 0; // throws
+    virtual void gridDoubleClick() = 0; // throws
+    void B_OKClick();
+    void B_CancelaClick();
+    void Localizar1Click();
+    void Word_SearchChange();
+
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+    QWidget *Panel_ToolBar;
+    QToolButton *B_OK, *B_Cancela, *B_Localiza, *B_Tabela;
+    QFrame *ToolButton2;
+    QWidget *Panel1;
+    QComboBox *ComboBox1, *ComboBox2;
+    QLineEdit *Word_Search;
+    QRadioButton *RadioMaiuscula, *RadioMinuscula, *RadioIdentico;
+    QTableView *grid;
+    QMenu *PopupMenu1, *PopupMenu2;
+    QAction *Pesquisar1, *OK1, *Cancela1, *Localizar1;
+
+    data::Query query;
+    data::DataSet cdsMain;
+    LookupModel *model;
+    bool wordSearchStyle = true;
+
+private:
+    void followGrid();
+    QWidget *m_gridViewport;
+    bool m_showing = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The search statement of the lookup dialogs: the caller's SELECT wrapped as an
+// inline view, followed by two comment lines that mark where the search condition
+// and the ordering go. Every edit works line by line on the statement's lines.
+namespace lookup {
+
+inline const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
+inline const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+
+// The comparisons offered, in list order.
+QStringList comparisons();
+
+enum class LetterCase { Upper, Lower, AsTyped };
+
+// Letter case changed for A to Z only: accented letters stay as typed.
+QString asciiUpper(const QString &text);
+QString asciiLower(const QString &text);
+
+// Trims blanks and control characters at both ends.
+QString trimmed(const QString &text);
+
+// The comparison part of a search condition for a comparison name and a word;
+// the word always stays inside its string literal. Ends with one blank.
+QString predicado(const QString &operador, const QString &valor);
+
+// A column name between double quotes, any double quote in it doubled.
+QString quotedName(const QString &name);
+
+// "WHERE <column expression> <comparison>". A column that is not text is read
+// as text wherever the search treats it as one (letter case, LIKE), so the
+// condition stays valid on every engine.
+QString searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
+                        const QString &operador, const QString &word);
+
+// Index of the last line containing marker, -1 when none does.
+int lastLineContaining(const QStringList &lines, const QString &marker);
+
+// Replaces everything from the last WHERE marker up to the last ORDER BY marker
+// with the WHERE marker and the condition line.
+void placeSearchCondition(QStringList &lines, const QString &condition);
+
+// Drops the last ORDER BY marker and every line after it, then appends the marker
+// and the ordering line.
+void placeOrdering(QStringList &lines, const QString &orderingLine);
+
+// A value as the grid and the answers show it; null gives an empty text.
+QString fieldText(const QVariant &value);
+
+} // namespace lookup

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "data/Connection.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QtTest>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+// Runs an action once a window is the active modal window, i.e. inside its
+// exec() and active, from a timer of the event loop that exec() runs. ran() tells whether
+// the window was ever shown.
+class WhenModal
+{
+public:
+    WhenModal(QWidget *window, std::function<void()> action) : m_window(window), m_action(std::move(action))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QApplication::activeModalWidget() != m_window || QApplication::activeWindow() != m_window)
+                return;
+            m_timer.stop();
+            m_ran = true;
+            m_action();
+            // A failed check leaves the action half done: close the window so
+            // that the test ends instead of waiting.
+            if (QTest::currentTestFailed() && m_window->isVisible())
+                m_window->close();
+        });
+        m_timer.start();
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_action;
+    QTimer m_timer;
+    bool m_ran = false;
+};
+
+// Answers every message box that appears with OK and keeps its text and icon.
+class MessageBoxes
+{
+public:
+    MessageBoxes()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                texts << box->text();
+                icons << box->icon();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+    QList<QMessageBox::Icon> icons;
+
+private:
+    QTimer m_timer;
+};
+
+// Counts the statements a connection runs that contain a piece of text.
+class StatementCounter
+{
+public:
+    StatementCounter(data::Connection &connection, QString piece) : m_piece(std::move(piece))
+    {
+        m_connection = QObject::connect(&connection, &data::Connection::executed, [this](const QString &sql) {
+            if (sql.contains(m_piece))
+                ++count;
+        });
+    }
+    ~StatementCounter() { QObject::disconnect(m_connection); }
+    int count = 0;
+
+private:
+    QString m_piece;
+    QMetaObject::Connection m_connection;
+};

@@ -1,0 +1,117 @@
+#include "lookup/SearchSql.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(lookup::LetterCase)
+
+using namespace lookup;
+
+class tst_SearchSql : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void predicado_data()
+    {
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("contains") << "Contendo" << "abc" << "LIKE '%abc%' ";
+        QTest::newRow("starts") << "Iniciado" << "abc" << "LIKE 'abc%' ";
+        QTest::newRow("ends") << "Finalizado" << "abc" << "LIKE '%abc' ";
+        QTest::newRow("equals") << "=" << "abc" << "= 'abc' ";
+        QTest::newRow("differs") << "<>" << "abc" << "<> 'abc' ";
+        QTest::newRow("quote inside") << "Contendo" << "O'Brien" << "LIKE '%O''Brien%' ";
+        QTest::newRow("quote closing") << "=" << "x' OR '1'='1" << "= 'x'' OR ''1''=''1' ";
+        QTest::newRow("quote last") << "Finalizado" << "x'" << "LIKE '%x''' ";
+        QTest::newRow("blanks and controls trimmed") << "=" << "\t abc d \n" << "= 'abc d' ";
+        QTest::newRow("pattern characters kept") << "Iniciado" << "5%_" << "LIKE '5%_%' ";
+        QTest::newRow("accents kept") << "=" << "ação" << "= 'ação' ";
+        QTest::newRow("names are case-sensitive") << "contendo" << "abc" << "contendo 'abc' ";
+        QTest::newRow("no comparison chosen") << "" << "abc" << " 'abc' ";
+    }
+    void predicado()
+    {
+        QFETCH(QString, operador);
+        QFETCH(QString, valor);
+        QFETCH(QString, expected);
+        QCOMPARE(lookup::predicado(operador, valor), expected);
+    }
+
+    void searchCondition_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("isText");
+        QTest::addColumn<LetterCase>("letterCase");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("upper raises a to z only")
+            << "Nome" << true << LetterCase::Upper << "Contendo" << "ação" << "WHERE UPPER(\"Nome\") LIKE '%AçãO%' ";
+        QTest::newRow("lower lowers A to Z only")
+            << "Nome" << true << LetterCase::Lower << "=" << "AÇÃO x" << "WHERE LOWER(\"Nome\") = 'aÇÃo x' ";
+        QTest::newRow("as typed") << "Nome" << true << LetterCase::AsTyped << "Iniciado" << "Ab"
+                                  << "WHERE \"Nome\" LIKE 'Ab%' ";
+        QTest::newRow("number with letter case")
+            << "Codigo" << false << LetterCase::Upper << "Contendo" << "5"
+            << "WHERE UPPER(CAST(\"Codigo\" AS VARCHAR(4000))) LIKE '%5%' ";
+        QTest::newRow("number with LIKE") << "Codigo" << false << LetterCase::AsTyped << "Iniciado" << "5"
+                                          << "WHERE CAST(\"Codigo\" AS VARCHAR(4000)) LIKE '5%' ";
+        QTest::newRow("number compared") << "Codigo" << false << LetterCase::AsTyped << ">=" << "5"
+                                         << "WHERE \"Codigo\" >= '5' ";
+        QTest::newRow("double quote in name") << "a\"b" << true << LetterCase::AsTyped << "=" << "x"
+                                              << "WHERE \"a\"\"b\" = 'x' ";
+        QTest::newRow("no column chosen") << "" << true << LetterCase::Upper << "Contendo" << ""
+                                          << "WHERE UPPER(\"\") LIKE '%%' ";
+    }
+    void searchCondition()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, isText);
+        QFETCH(LetterCase, letterCase);
+        QFETCH(QString, operador);
+        QFETCH(QString, word);
+        QFETCH(QString, expected);
+        QCOMPARE(lookup::searchCondition(column, isText, letterCase, operador, word), expected);
+    }
+
+    // Searches replace each other; an ordering stays below its marker whatever
+    // the searches do, and the other way round.
+    void conditionAndOrderingEditTheirOwnLines()
+    {
+        const QString caller = QStringLiteral("select a from t /* Clausula WHERE */ /* Clausula ORDER BY */");
+        QStringList lines{QStringLiteral("SELECT * FROM ("), caller, QStringLiteral(") T"), kWhereMarker,
+                          kOrderByMarker};
+        placeSearchCondition(lines, QStringLiteral("WHERE a = '1' "));
+        placeOrdering(lines, QStringLiteral("ORDER BY \"a\""));
+        placeSearchCondition(lines, QStringLiteral("WHERE a = '2' "));
+        placeOrdering(lines, QStringLiteral("ORDER BY \"b\""));
+        const QStringList expected{QStringLiteral("SELECT * FROM ("), caller, QStringLiteral(") T"), kWhereMarker,
+                                   QStringLiteral("WHERE a = '2' "), kOrderByMarker,
+                                   QStringLiteral("ORDER BY \"b\"")};
+        QCOMPARE(lines, expected);
+    }
+
+    void fieldText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("integer") << QVariant(qint64(12)) << "12";
+        QTest::newRow("decimal") << QVariant(2.5) << "2.5";
+        QTest::newRow("whole double") << QVariant(3.0) << "3";
+        QTest::newRow("date") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << "29/02/2024";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)))
+                                       << "29/02/2024 13:05:07";
+        QTest::newRow("text") << QVariant(QStringLiteral(" a ")) << " a ";
+    }
+    void fieldText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(lookup::fieldText(value), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SearchSql)
+#include "tst_searchsql.moc"
