@@ -165,7 +165,10 @@ void DataSet::post()
     const int row = m_visible[m_pos];
     m_rows[row] = m_editBuffer;
     m_editing = false;
-    // A posted value may take the row out of (or into) the filter.
+    // A posted value may take the row out of (or into) the filter; without one
+    // the visible rows stay as they are (ticking every row stays linear).
+    if (!m_filtered || m_filterField < 0)
+        return;
     const Bookmark b = row;
     rebuildVisible();
     if (!gotoBookmark(b))
