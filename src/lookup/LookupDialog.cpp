@@ -1,8 +1,10 @@
 #include "LookupDialog.h"
 
 #include "LookupModel.h"
-#include "Messages.h"
 #include "SearchSql.h"
+#include "forms/HandleEvent.h"
+#include "forms/SilentAbort.h"
+#include "forms/WindowLook.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,23 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setAutoRaise(true);
-    b->setFixedSize(70, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont font = b->font();
-    font.setBold(true);
-    b->setFont(font);
-    QPalette palette = b->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    b->setPalette(palette);
-    return b;
-}
 
 QAction *menuItem(QMenu *menu, const char *name, const QString &caption, QList<QKeySequence> keys)
 {
@@ -59,6 +44,7 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
     : QDialog(parent), query(connection), cdsMain(&query)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
+    setFont(forms::windowFont());
 
     // Toolbar: a white strip with flat buttons and a line under it.
     Panel_ToolBar = new QWidget(this);
@@ -73,8 +59,10 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
     toolBar->setSpacing(0);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);
-    B_OK = toolButton(Panel_ToolBar, "B_OK", QStringLiteral("&OK"));
-    B_Cancela = toolButton(Panel_ToolBar, "B_Cancela", QStringLiteral("&Cancela"));
+    const QSize buttonSize(70, 26);
+    B_OK = forms::commandButton(Panel_ToolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), buttonSize);
+    B_Cancela = forms::commandButton(Panel_ToolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
+                                     buttonSize);
     ToolButton2 = new QFrame(Panel_ToolBar);
     ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
     ToolButton2->setFixedWidth(8);
@@ -82,10 +70,11 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
     panel2->setObjectName(QStringLiteral("Panel2"));
     panel2->setFrameShape(QFrame::VLine);
     panel2->setFixedWidth(1);
-    B_Localiza = toolButton(Panel_ToolBar, "B_Localiza", QStringLiteral("&Localizar"));
-    B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
+    B_Localiza = forms::commandButton(Panel_ToolBar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                      QStringLiteral("Localiza um registro"), buttonSize);
     B_Localiza->setEnabled(false);
-    B_Tabela = toolButton(Panel_ToolBar, "B_Tabela", QStringLiteral("&Tabela"));
+    B_Tabela = forms::commandButton(Panel_ToolBar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString(),
+                                    buttonSize);
     B_Tabela->hide();
     for (QWidget *w : {static_cast<QWidget *>(B_OK), static_cast<QWidget *>(B_Cancela),
                        static_cast<QWidget *>(ToolButton2), static_cast<QWidget *>(panel2),
@@ -159,10 +148,10 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
 
     connect(B_OK, &QToolButton::clicked, this, &LookupDialog::B_OKClick);
     connect(B_Cancela, &QToolButton::clicked, this, &LookupDialog::B_CancelaClick);
-    connect(B_Localiza, &QToolButton::clicked, this, [this] { runAction([this] { B_LocalizaClick(); }); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { forms::handleEvent(this, [this] { B_LocalizaClick(); }); });
     connect(OK1, &QAction::triggered, this, &LookupDialog::B_OKClick);
     connect(Cancela1, &QAction::triggered, this, &LookupDialog::B_CancelaClick);
-    connect(Pesquisar1, &QAction::triggered, this, [this] { runAction([this] { B_LocalizaClick(); }); });
+    connect(Pesquisar1, &QAction::triggered, this, [this] { forms::handleEvent(this, [this] { B_LocalizaClick(); }); });
     connect(Localizar1, &QAction::triggered, this, &LookupDialog::Localizar1Click);
     connect(Word_Search, &QLineEdit::textChanged, this, &LookupDialog::Word_SearchChange);
 }
@@ -182,18 +171,6 @@ LookupDialog::HourGlass::HourGlass()
 LookupDialog::HourGlass::~HourGlass()
 {
     QGuiApplication::restoreOverrideCursor();
-}
-
-void LookupDialog::runAction(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const SilentAbort &) {
-    } catch (const data::Error &e) {
-        lookup::showError(this, e.message());
-    } catch (const std::exception &e) {
-        lookup::showError(this, QString::fromLocal8Bit(e.what()));
-    }
 }
 
 void LookupDialog::closeData()
@@ -245,7 +222,7 @@ void LookupDialog::applySingleRowRule()
     cdsMain.first();
     followGrid();
     if (severalRows)
-        throw SilentAbort();
+        throw forms::SilentAbort();
     B_OKClick();
 }
 
@@ -265,7 +242,7 @@ void LookupDialog::B_CancelaClick()
 
 void LookupDialog::Localizar1Click()
 {
-    runAction([this] {
+    forms::handleEvent(this, [this] {
         B_LocalizaClick();
         grid->setFocus();
     });
@@ -282,7 +259,7 @@ void LookupDialog::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_showing = true;
-    runAction([this] { FormShow(); });
+    forms::handleEvent(this, [this] { FormShow(); });
     m_showing = false;
 }
 
@@ -302,7 +279,7 @@ bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex under = grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (under.isValid())
             grid->setCurrentIndex(under);
-        runAction([this] { gridDoubleClick(); });
+        forms::handleEvent(this, [this] { gridDoubleClick(); });
         return true;
     }
     return QDialog::eventFilter(watched, event);

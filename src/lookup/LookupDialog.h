@@ -1,11 +1,9 @@
 #pragma once
 
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
 
 #include <QDialog>
-#include <functional>
 
 class LookupModel;
 class QAction;
@@ -38,13 +36,6 @@ protected:
     LookupDialog(data::Connection &connection, QWidget *parent);
     ~LookupDialog() override;
 
-    // Ends the user's action quietly: no message, nothing after it runs.
-    class SilentAbort : public data::Error
-    {
-    public:
-        SilentAbort() : data::Error(QString()) {}
-    };
-
     // The hourglass pointer for as long as it lives.
     class HourGlass
     {
@@ -54,10 +45,6 @@ protected:
         HourGlass(const HourGlass &) = delete;
         HourGlass &operator=(const HourGlass &) = delete;
     };
-
-    // Runs one user action: a silent abort ends it quietly, any other failure is
-    // shown in the application's error message and the dialog stays open.
-    void runAction(const std::function<void()> &action);
 
     // Closes and opens cdsMain on the statement's current lines; the grid follows.
     void closeData();

@@ -2,6 +2,8 @@
 
 #include "LookupModel.h"
 #include "SearchSql.h"
+#include "data/Error.h"
+#include "forms/HandleEvent.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,7 +58,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(data::Connection &connection, QWidget *pa
     titles->setHighlightSections(true);
     titles->setSectionResizeMode(QHeaderView::Interactive);
     connect(titles, &QHeaderView::sectionClicked, this,
-            [this](int column) { runAction([this, column] { DBGrid1TitleClick(column); }); });
+            [this](int column) { forms::handleEvent(this, [this, column] { DBGrid1TitleClick(column); }); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,10 @@
 #include "TF_PesquisaGlobal7Report.h"
 
 #include "LookupModel.h"
-#include "Messages.h"
 #include "SearchSql.h"
+#include "data/Error.h"
+#include "forms/HandleEvent.h"
+#include "forms/Messages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +34,7 @@ QToolButton *selectionButton(QWidget *parent, const char *name, const QString &h
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(28, 27);
     b->setIcon(parent->style()->standardIcon(icon));
     return b;
@@ -133,11 +136,11 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection &connection,
     connect(chkAtivos, &QCheckBox::toggled, this, &TF_PesquisaGlobal7Report::chkAtivosClick);
     connect(chkInativos, &QCheckBox::toggled, this, &TF_PesquisaGlobal7Report::chkAtivosClick);
     connect(selectAll, &QToolButton::clicked, this,
-            [this] { runAction([this] { markRows([](qint64) -> qint64 { return 1; }); }); });
+            [this] { forms::handleEvent(this, [this] { markRows([](qint64) -> qint64 { return 1; }); }); });
     connect(clearAll, &QToolButton::clicked, this,
-            [this] { runAction([this] { markRows([](qint64) -> qint64 { return 0; }); }); });
+            [this] { forms::handleEvent(this, [this] { markRows([](qint64) -> qint64 { return 0; }); }); });
     connect(invert, &QToolButton::clicked, this,
-            [this] { runAction([this] { markRows([](qint64 v) -> qint64 { return v == 0 ? 1 : 0; }); }); });
+            [this] { forms::handleEvent(this, [this] { markRows([](qint64 v) -> qint64 { return v == 0 ? 1 : 0; }); }); });
 
     LimpaParametros();
 }
@@ -283,13 +286,13 @@ void TF_PesquisaGlobal7Report::FormShow()
         grid->setFocus();
     }
     // The word kept from the last use searches at once.
-    runAction([this] { B_LocalizaClick(); });
+    forms::handleEvent(this, [this] { B_LocalizaClick(); });
 }
 
 void TF_PesquisaGlobal7Report::B_LocalizaClick()
 {
     if (!pnlAtivo->isHidden() && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        lookup::showInformation(this, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        forms::showInformation(this, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         return;
     }
     MontaSQL();
@@ -313,7 +316,7 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
 
 void TF_PesquisaGlobal7Report::chkAtivosClick()
 {
-    runAction([this] {
+    forms::handleEvent(this, [this] {
         vAtualizandoCheck = true;
         const auto done = qScopeGuard([this] { vAtualizandoCheck = false; });
         B_LocalizaClick();

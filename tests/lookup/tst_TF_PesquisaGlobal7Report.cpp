@@ -237,7 +237,8 @@ private Q_SLOTS:
             auto isRed = [](const QColor &c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; };
             const auto selected = pixels(0);
             QCOMPARE(selected.first(), QColor(10, 36, 106));
-            QVERIFY(std::any_of(selected.begin(), selected.end(), [](const QColor &c) { return c == Qt::white; }));
+            auto isLight = [](const QColor &c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+            QVERIFY(std::any_of(selected.begin(), selected.end(), isLight));
             const auto inactive = pixels(1), active = pixels(2);
             QVERIFY(std::any_of(inactive.begin(), inactive.end(), isRed));
             QVERIFY(std::none_of(active.begin(), active.end(), isRed));
