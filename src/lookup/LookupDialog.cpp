@@ -146,6 +146,13 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
             [this](const QPoint &pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
     Word_Search->installEventFilter(this);
 
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(Panel_ToolBar);
+    root->addWidget(Panel1);
+    root->addWidget(grid, 1);
+
     connect(B_OK, &QToolButton::clicked, this, &LookupDialog::B_OKClick);
     connect(B_Cancela, &QToolButton::clicked, this, &LookupDialog::B_CancelaClick);
     connect(B_Localiza, &QToolButton::clicked, this, [this] { forms::handleEvent(this, [this] { B_LocalizaClick(); }); });
@@ -224,6 +231,16 @@ void LookupDialog::applySingleRowRule()
     if (severalRows)
         throw forms::SilentAbort();
     B_OKClick();
+}
+
+void LookupDialog::focusWordOrGrid()
+{
+    if (wordSearchStyle) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        grid->setFocus();
+    }
 }
 
 void LookupDialog::B_OKClick()

@@ -22,8 +22,9 @@ class Connection;
 
 // What the two lookup dialogs share: the toolbar, the search controls and their
 // keys, the wrapped statement and its in-memory result shown in one grid, and the
-// word search itself. The concrete dialogs lay the pieces out and add their own
-// opening, grid and search rules.
+// word search itself. The window stacks the toolbar, Panel1 and the grid; the
+// concrete dialogs lay out Panel1's controls and add their own opening, grid and
+// search rules.
 class LookupDialog : public QDialog
 {
     Q_OBJECT
@@ -55,6 +56,8 @@ protected:
     void placeSearchFromControls();
     // One row: confirm with it. Two or more: stand on the first and end the action.
     void applySingleRowRule();
+    // In word-search style the word box, its text selected; otherwise the grid.
+    void focusWordOrGrid();
 
     virtual void FormShow() = 0;
     virtual void B_LocalizaClick() = 0; // throws

@@ -59,13 +59,6 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(data::Connection &connection, QWidget *pa
     titles->setSectionResizeMode(QHeaderView::Interactive);
     connect(titles, &QHeaderView::sectionClicked, this,
             [this](int column) { forms::handleEvent(this, [this, column] { DBGrid1TitleClick(column); }); });
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(Panel_ToolBar);
-    root->addWidget(Panel1);
-    root->addWidget(grid, 1);
     Word_Search->setFocus();
 }
 
@@ -128,12 +121,7 @@ void TF_PesquisaGlobal7::dataOpened()
 
 void TF_PesquisaGlobal7::FormShow()
 {
-    if (wordSearchStyle) {
-        Word_Search->setFocus();
-        Word_Search->selectAll();
-    } else {
-        grid->setFocus();
-    }
+    focusWordOrGrid();
 }
 
 void TF_PesquisaGlobal7::B_LocalizaClick()

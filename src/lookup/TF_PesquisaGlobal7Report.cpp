@@ -124,13 +124,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection &connection,
     strip->addWidget(invert);
     strip->addStretch();
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(Panel_ToolBar);
-    root->addWidget(Panel1);
-    root->addWidget(grid, 1);
-    root->addWidget(pnlMultiplasSelecao);
+    layout()->addWidget(pnlMultiplasSelecao);
 
     // Both boxes run the same search, whether the user or the showing changed them.
     connect(chkAtivos, &QCheckBox::toggled, this, &TF_PesquisaGlobal7Report::chkAtivosClick);
@@ -279,12 +273,7 @@ void TF_PesquisaGlobal7Report::FormShow()
     vAtualizandoCheck = false;
     chkAtivos->setChecked(true);
     chkInativos->setChecked(false);
-    if (wordSearchStyle) {
-        Word_Search->setFocus();
-        Word_Search->selectAll();
-    } else {
-        grid->setFocus();
-    }
+    focusWordOrGrid();
     // The word kept from the last use searches at once.
     forms::handleEvent(this, [this] { B_LocalizaClick(); });
 }

@@ -9,6 +9,16 @@
 #include <QTimer>
 #include <functional>
 
+// A named child of a window; the test stops when there is none.
+template <typename T>
+T *namedChild(const QObject *window, const char *name)
+{
+    T *child = window->findChild<T *>(QLatin1String(name));
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
 // Runs an action once a window is the active modal window, i.e. inside its
 // exec() and active, from a timer of the event loop that exec() runs. ran() tells whether
 // the window was ever shown.

@@ -174,10 +174,7 @@ private:
     template <typename T>
     T *child(const char *name) const
     {
-        T *w = m_dialog->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no child %s", name);
-        return w;
+        return namedChild<T>(m_dialog.get(), name);
     }
     QTableView *grid() const { return child<QTableView>("DBGrid1"); }
     QLineEdit *wordBox() const { return child<QLineEdit>("Word_Search"); }

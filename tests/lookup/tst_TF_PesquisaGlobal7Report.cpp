@@ -96,6 +96,7 @@ private Q_SLOTS:
         QTest::newRow("Escape") << 0;
         QTest::newRow("Cancela") << 1;
         QTest::newRow("window closed") << 2;
+        QTest::newRow("Escape in the word box") << 3;
     }
     void cancelAnswersNothingAndResetsTheParameters()
     {
@@ -108,8 +109,10 @@ private Q_SLOTS:
                 QTest::keyClick(grid(), Qt::Key_Escape);
             else if (how == 1)
                 QTest::mouseClick(child<QToolButton>("B_Cancela"), Qt::LeftButton);
-            else
+            else if (how == 2)
                 m_dialog->close();
+            else
+                QTest::keyClick(wordBox(), Qt::Key_Escape);
         });
         QCOMPARE(m_dialog->Open(), std::nullopt);
         const TParametrosPesquisa &p = m_dialog->parametrosPesquisa;
@@ -532,10 +535,7 @@ private:
     template <typename T>
     T *child(const char *name) const
     {
-        T *w = m_dialog->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no child %s", name);
-        return w;
+        return namedChild<T>(m_dialog.get(), name);
     }
     QTableView *grid() const { return child<QTableView>("cxGrid1"); }
     QLineEdit *wordBox() const { return child<QLineEdit>("Word_Search"); }
