@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace r08 {
+
+// The lines of one of the report's statements, kept as sql/<nome>.sql among the
+// module's resources.
+QStringList instrucao(const QString &nome);
+
+} // namespace r08

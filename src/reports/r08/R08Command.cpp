@@ -1,0 +1,134 @@
+#include "R08Command.h"
+
+#include "Instrucoes.h"
+#include "LinhasMemo.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "database/RotinasBanco.h"
+#include "forms/StrToInt.h"
+
+
+namespace r08 {
+
+namespace {
+
+const QString todas = QStringLiteral("<Todas>");
+
+QString listaDoCabecalho(const QStringList &linhas)
+{
+    const QString lista = linhas.join(QStringLiteral(", "));
+    return soBrancos(lista) ? todas : lista;
+}
+
+} // namespace
+
+R08Command::R08Command(data::Connection &connection) : m_connection(connection), m_dados(connection) {}
+
+std::optional<double> R08Command::abreLinhasProducao()
+{
+    data::DataSet &linhas = m_dados.cds_LinhaProducao;
+    linhas.close();
+    linhas.open();
+    linhas.first();
+    if (linhas.isEmpty()) {
+        m_campos.ImprimiDataEmissao = false;
+        m_campos.considerar_carcaca_A_AB = 0;
+        return std::nullopt;
+    }
+    leParametrosEmpresa(linhas.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(), true);
+    return linhas.value(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble();
+}
+
+bool R08Command::escolheLinha(double idLinhaProducao)
+{
+    data::DataSet &linhas = m_dados.cds_LinhaProducao;
+    if (!linhas.isOpen())
+        return false;
+    for (linhas.first(); !linhas.eof(); linhas.next()) {
+        if (linhas.value(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble() == idLinhaProducao) {
+            leParametrosEmpresa(linhas.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(), false);
+            return true;
+        }
+    }
+    linhas.first();
+    return false;
+}
+
+void R08Command::leParametrosEmpresa(double codigoEmpresa, bool tambemPorBanda)
+{
+    data::Query q(m_connection);
+    q.setSql(instrucao(QStringLiteral("ParametrosEmpresa")));
+    q.setParam(QStringLiteral("codigo_empresa"), codigoEmpresa);
+    const data::DataSet parametros = q.open();
+    // A company without settings, or with a setting left empty, counts as 0.
+    const auto valor = [&parametros](const QString &campo) {
+        return parametros.isEmpty() ? 0 : parametros.value(campo).toInt();
+    };
+    m_campos.ImprimiDataEmissao = valor(QStringLiteral("DATA_EMISSAO_RELATORIO")) == 1;
+    if (tambemPorBanda)
+        m_campos.considerar_carcaca_A_AB = valor(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA"));
+}
+
+QStringList R08Command::preencheChave(int chave, const QString &texto, bool numeros)
+{
+    database::LimpaClausulaIn(m_connection, chave);
+    const QStringList linhas = linhasComValor(texto);
+    for (const QString &linha : linhas) {
+        database::InsereClausulaIn(m_connection, chave,
+                                   numeros ? QVariant(forms::StrToInt(linha)) : QVariant(linha));
+    }
+    return linhas;
+}
+
+void R08Command::PreparaFiltroProcedencia()
+{
+    m_campos.filtrarProcedencia = 0;
+    m_campos.listaProcedenciaFiltro.clear();
+    const QStringList linhas = preencheChave(3, m_parametros.destinos, false);
+    m_campos.filtrarProcedencia = linhas.isEmpty() ? 0 : 1;
+    m_campos.listaProcedenciaFiltro = listaDoCabecalho(linhas);
+}
+
+void R08Command::PreparaFiltroLote()
+{
+    m_campos.filtrarLote = 0;
+    m_campos.listaLoteFiltro.clear();
+    const QStringList linhas = preencheChave(4, m_parametros.lotes, true);
+    m_campos.filtrarLote = linhas.isEmpty() ? 0 : 1;
+    m_campos.listaLoteFiltro = listaDoCabecalho(linhas);
+}
+
+void R08Command::PreparaFiltroCamaraSequestro()
+{
+    m_campos.considerarCamaraSequestro = m_parametros.incluirCamaraSequestro ? 1 : 0;
+}
+
+R08Command::Resultado R08Command::executa(const R08Parametros &parametros)
+{
+    m_parametros = parametros;
+    PreparaFiltroProcedencia();
+    PreparaFiltroLote();
+    PreparaFiltroCamaraSequestro();
+    preencheChave(1, m_parametros.camaras, true);
+
+    data::DataSet &mestre = m_dados.cds_Relatorio;
+    mestre.close();
+    // Without a line or a date no register can match: the master is empty.
+    if (!m_parametros.idLinhaProducao || !m_parametros.dataAbate.isValid())
+        return Resultado::SemDados;
+
+    data::Query &q = m_dados.Q_Relatorio;
+    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), *m_parametros.idLinhaProducao);
+    q.setParam(QStringLiteral("DATA_ABATE"), m_parametros.dataAbate);
+    q.setParam(QStringLiteral("filtrarProcedencia"), double(m_campos.filtrarProcedencia));
+    q.setParam(QStringLiteral("FILTRARLOTE"), double(m_campos.filtrarLote));
+    q.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(m_campos.considerarCamaraSequestro));
+    mestre.open();
+    if (mestre.isEmpty())
+        return Resultado::SemDados;
+
+    m_dados.PreparaDadosRelatorio(m_parametros, m_campos);
+    return Resultado::ComDados;
+}
+
+} // namespace r08

@@ -1,0 +1,137 @@
+#include "R08Dados.h"
+
+#include "Instrucoes.h"
+#include "LinhasMemo.h"
+#include "ListaDelimitada.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "database/RotinasBanco.h"
+#include "forms/StrToInt.h"
+
+
+namespace r08 {
+
+namespace {
+
+data::Query consulta(data::Connection &connection, const QString &nome)
+{
+    data::Query q(connection);
+    q.setSql(instrucao(nome));
+    return q;
+}
+
+const QString marcadorCamaras = QStringLiteral("/*FILTRO_ID_CAMARAS*/");
+
+} // namespace
+
+R08Dados::R08Dados(data::Connection &connection)
+    : Q_LinhaProducao(consulta(connection, QStringLiteral("Q_LinhaProducao")))
+    , Q_Relatorio(consulta(connection, QStringLiteral("Q_Relatorio")))
+    , Q_Classificado(consulta(connection, QStringLiteral("Q_Classificado")))
+    , Q_Resumo(consulta(connection, QStringLiteral("Q_Resumo")))
+    , Q_Lotes(consulta(connection, QStringLiteral("Q_Lotes")))
+    , Q_Legenda(consulta(connection, QStringLiteral("Q_Legenda")))
+    , Q_LegendaAnomallias(consulta(connection, QStringLiteral("Q_LegendaAnomallias")))
+    , Q_ConformePara(consulta(connection, QStringLiteral("Q_ConformePara")))
+    , cds_LinhaProducao(&Q_LinhaProducao)
+    , cds_Relatorio(&Q_Relatorio)
+    , cds_classificado(&Q_Classificado)
+    , cds_Resumo(&Q_Resumo)
+    , cds_lotes(&Q_Lotes)
+    , cds_Legenda(&Q_Legenda)
+    , cds_LegendaAnomalias(&Q_LegendaAnomallias)
+    , cds_ConformePara(&Q_ConformePara)
+    , sqlResumoOriginal(Q_Resumo.sql())
+    , m_connection(connection)
+{
+}
+
+void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08Campos &campos)
+{
+    const double idLinha = parametros.idLinhaProducao.value_or(0);
+    const double filtrarProcedencia = campos.filtrarProcedencia;
+    const double filtrarLote = campos.filtrarLote;
+
+    cds_classificado.close();
+    Q_Classificado.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), idLinha);
+    Q_Classificado.setParam(QStringLiteral("DATA_ABATE"), parametros.dataAbate);
+    Q_Classificado.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
+    Q_Classificado.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
+    cds_classificado.open();
+
+    // The lots follow the master's first row: its line and its lot's date.
+    cds_lotes.close();
+    Q_Lotes.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), cds_Relatorio.value(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble());
+    Q_Lotes.setParam(QStringLiteral("DATA_ABATE"), cds_Relatorio.value(QStringLiteral("DATA_ABATE")).toDateTime().date());
+    Q_Lotes.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
+    Q_Lotes.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
+    cds_lotes.open();
+
+    cds_Resumo.close();
+    Q_Resumo.setSql(sqlResumoOriginal);
+    const QString camaras = MontaListaCamaras(parametros.camaras);
+    if (!soBrancos(camaras)) {
+        database::SubstituiSQL(Q_Resumo, marcadorCamaras,
+                               QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + camaras + QStringLiteral(" ) "));
+    }
+    Q_Resumo.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), idLinha);
+    Q_Resumo.setParam(QStringLiteral("DATA_ABATE"), parametros.dataAbate);
+    Q_Resumo.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
+    Q_Resumo.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
+    Q_Resumo.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(campos.considerarCamaraSequestro));
+    cds_Resumo.open();
+
+    PreparaLegendas();
+
+    cds_Legenda.close();
+    cds_Legenda.open();
+    cds_LegendaAnomalias.close();
+    cds_LegendaAnomalias.open();
+    cds_ConformePara.close();
+    cds_ConformePara.open();
+
+    cds_Resumo.first();
+}
+
+QString R08Dados::MontaListaCamaras(const QString &edtCamara)
+{
+    QStringList codigos;
+    for (const QString &linha : linhasComValor(edtCamara))
+        codigos << QString::number(forms::StrToInt(linha));
+    return codigos.join(QLatin1Char(','));
+}
+
+void R08Dados::PreparaLegendas()
+{
+    database::LimpaClausulaIn(m_connection, 5);
+    database::LimpaClausulaIn(m_connection, 6);
+    database::LimpaClausulaIn(m_connection, 7);
+
+    for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
+        database::InsereClausulaIn(m_connection, 5,
+                                   cds_Resumo.value(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")).toString());
+
+        // A code that is no number, or that the table refuses, is left out of the
+        // legend quietly: the legend is a help, the report is still right without it.
+        const QVariant anomalias = cds_Resumo.value(QStringLiteral("ANOMALIAS"));
+        if (!anomalias.isNull()) {
+            for (const QString &item : divideListaDelimitada(anomalias.toString())) {
+                try {
+                    database::InsereClausulaIn(m_connection, 6, forms::StrToInt(item));
+                } catch (const data::Error &) {
+                }
+            }
+        }
+        const QVariant status = cds_Resumo.value(QStringLiteral("STATUS"));
+        if (!status.isNull()) {
+            for (const QString &item : divideListaDelimitada(status.toString())) {
+                try {
+                    database::InsereClausulaIn(m_connection, 7, item);
+                } catch (const data::Error &) {
+                }
+            }
+        }
+    }
+}
+
+} // namespace r08

@@ -1,0 +1,10 @@
+-- Legend of the classification codes named in the summary (key 5).
+SELECT DISTINCT TMP.*
+  FROM (SELECT A.SIGLA CLASSIFICACAO_RASTREABILIDADE,
+               A.SIGLA || ' - ' || COALESCE(A.DESCRICAO, '') DESCRICAO,
+               '<= ' || COALESCE(CAST(A.LIMITE_PH AS VARCHAR(20)), '') PH,
+               A.LIMITE_PH LIMITE_PH
+          FROM VORAN_PEC.DESTINO_ABATE A
+         WHERE A.SIGLA IN (SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 5)
+           AND A.TIPO_DESTINO = 'P'
+         ORDER BY A.PRIORIDADE) TMP
