@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace r08 {
+
+class R08Command;
+
+// Where the printed report of a command goes.
+struct R08Destino
+{
+    enum class Tipo { Pdf, Impressora };
+    Tipo tipo = Tipo::Pdf;
+    QString arquivo;    // Pdf: the file, written whole or not at all
+    QString impressora; // Impressora: the printer's name; empty for the system's default
+};
+
+// Lays out the report of the command's last run with data and sends it to the
+// destination. Throws data::Error when it cannot.
+void geraRelatorio(const R08Command &command, const R08Destino &destino);
+
+} // namespace r08
