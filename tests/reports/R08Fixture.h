@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+
+class TestDatabase;
+
+// A small plant day for the R08 report tests, on the reference schema.
+//
+// Company 1 classifies each half on its own (per-half setting 1, emission date 1);
+// its line 10 slaughtered on dia():
+//   register  seq lot  side A                      side B                 result
+//   R1         1   1   chamber 3, UE, conforming   chamber 3, UE          EX
+//   R2         2   1   chamber 3, UE, anomaly NE   chamber 3, UE          NE (HEMA)
+//   R3         3   2   chamber 12, MI, rendering   chamber 12, UE         EX
+//   R4         4   2   chamber 7 (quarantine), CN  chamber 7, CN          EX
+//   R5         5   1   chamber 12, UE              chamber 12, UE         none
+//   R6         6   1   chamber 9 (inactive), UE    chamber 9, UE          EX
+// plus one register of the next day in chamber 3. Chamber 3 was opened that day with
+// maturation and closed; chamber 12 has no opening record.
+// Company 2 does not classify halves on its own; its line 20:
+//   R7         1   1   chamber 21, MI, conforming  chamber 21             EX
+//   R8         2   1   chamber 21, MI, anomaly NR  (no address)           EX
+struct R08Fixture
+{
+    static QDate dia() { return QDate(2024, 3, 5); }
+    static QDateTime fechamentoCamara3() { return QDateTime(QDate(2024, 3, 6), QTime(8, 30)); }
+    static void cria(const TestDatabase &db);
+};

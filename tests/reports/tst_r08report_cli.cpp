@@ -1,0 +1,131 @@
+// "r08 report" as a user runs it: exit codes, messages, and no file left behind.
+#include "R08Fixture.h"
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class tst_R08ReportCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Saida
+    {
+        int codigo = -1;
+        QString out, err;
+    };
+
+    Saida roda(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
+        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(R08_BINARY), QStringList{QStringLiteral("report")} + args);
+        if (!p.waitForFinished(60000))
+            qFatal("r08 report did not finish");
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // The test database through a connection file, as a host's connection text.
+    QString arquivoDeConexao(const QString &chaves = QStringLiteral("SERVER NAME"))
+    {
+        const QString caminho = m_dir.filePath(QStringLiteral("conexao.txt"));
+        QFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the connection file");
+        f.write((chaves + QLatin1Char('=') + m_db->database() + QStringLiteral("\r\nuser name= ") + m_db->userName()
+                 + QStringLiteral("\r\nPASSWORD=") + m_db->password() + QStringLiteral("\r\nDEFAULT COMPANY=1\r\n"))
+                    .toUtf8());
+        return caminho;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        R08Fixture::cria(*m_db);
+    }
+
+    void usoIncorreto_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        const QString pdf = QStringLiteral("--pdf");
+        const QString arquivo = QStringLiteral("r.pdf");
+        const QString db = QStringLiteral("--db");
+        QTest::newRow("sem banco") << QStringList({pdf, arquivo});
+        QTest::newRow("sem destino") << QStringList({db, QStringLiteral("x.db")});
+        QTest::newRow("dois bancos") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--connection-file"),
+                                                     QStringLiteral("c.txt"), pdf, arquivo});
+        QTest::newRow("pdf e impressora") << QStringList({db, QStringLiteral("x.db"), pdf, arquivo, QStringLiteral("--print")});
+        QTest::newRow("data inválida") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--date"),
+                                                       QStringLiteral("2024-03-05"), pdf, arquivo});
+        QTest::newRow("opção desconhecida") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--lote"),
+                                                            QStringLiteral("1"), pdf, arquivo});
+        QTest::newRow("valor faltando") << QStringList({db, QStringLiteral("x.db"), pdf});
+    }
+
+    void usoIncorreto()
+    {
+        QFETCH(QStringList, args);
+        const Saida s = roda(args);
+        QCOMPARE(s.codigo, 2);
+        QVERIFY2(s.err.contains(QLatin1String("r08 report (--db")), qPrintable(s.err));
+        QVERIFY(s.out.isEmpty());
+    }
+
+    void semMapeamentoNaData()
+    {
+        const QString pdf = m_dir.filePath(QStringLiteral("vazio.pdf"));
+        const Saida s = roda({QStringLiteral("--connection-file"), arquivoDeConexao(QStringLiteral("server name")),
+                              QStringLiteral("--date"), QStringLiteral("04/03/2024"), QStringLiteral("--pdf"), pdf});
+        QCOMPARE(s.codigo, 3);
+        QCOMPARE(s.out, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! \n"));
+        QVERIFY2(s.err.isEmpty(), qPrintable(s.err));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void erros_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mensagem");
+        const QString data = QStringLiteral("05/03/2024");
+        QTest::newRow("lote que não é número")
+            << QStringList({QStringLiteral("--lot"), QStringLiteral("12a"), QStringLiteral("--date"), data})
+            << QStringLiteral("'12a' não é um valor inteiro válido");
+        QTest::newRow("linha fora da lista")
+            << QStringList({QStringLiteral("--line"), QStringLiteral("11"), QStringLiteral("--date"), data})
+            << QStringLiteral("A linha de produção 11 não está entre as linhas disponíveis.");
+    }
+
+    void erros()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mensagem);
+        const QString pdf = m_dir.filePath(QStringLiteral("erro.pdf"));
+        const Saida s = roda(QStringList({QStringLiteral("--connection-file"), arquivoDeConexao()}) + args
+                             + QStringList({QStringLiteral("--pdf"), pdf}));
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void bancoInexistente()
+    {
+        const Saida s = roda({QStringLiteral("--db"), m_dir.filePath(QStringLiteral("nao-existe.db")),
+                              QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("x.pdf"))});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY(!s.err.trimmed().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_R08ReportCli)
+#include "tst_r08report_cli.moc"
