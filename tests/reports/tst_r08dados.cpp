@@ -299,7 +299,10 @@ private Q_SLOTS:
         QCOMPARE(chave(5), QStringList({QStringLiteral("MI"), QStringLiteral("UE"), QStringLiteral("UE"),
                                         QStringLiteral("UE"), QStringLiteral("UE"), QStringLiteral("UE")}));
         QCOMPARE(chave(6), QStringList({QStringLiteral("3"), QStringLiteral("7")}));
-        QCOMPARE(chave(7).size(), 11);
+        QCOMPARE(chave(7), QStringList({QStringLiteral("CN"), QStringLiteral("CN"), QStringLiteral("GRAX"),
+                                        QStringLiteral("MI"), QStringLiteral("MI"), QStringLiteral("MI"),
+                                        QStringLiteral("MI"), QStringLiteral("MI"), QStringLiteral("UE"),
+                                        QStringLiteral("UE")}));
 
         QCOMPARE(ordenadas(linhas(m_cmd->dados().cds_Legenda, {QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"),
                                                               QStringLiteral("DESCRICAO"), QStringLiteral("PH")})),
@@ -365,7 +368,7 @@ private Q_SLOTS:
                                                         << QStringList({QStringLiteral("7")}) << QStringList();
         QTest::newRow("vírgulas sobrando") << QVariant(QStringLiteral("7,,")) << QVariant(QStringLiteral("UE,"))
                                            << QStringList({QStringLiteral("7")})
-                                           << QStringList({QString(), QStringLiteral("UE")});
+                                           << QStringList({QStringLiteral("UE"), QStringLiteral("null")});
     }
 
     void chavesDasLegendas()
@@ -413,7 +416,7 @@ private Q_SLOTS:
         QFETCH(QString, erro);
 
         // Leftovers of an earlier command under every key.
-        QCOMPARE(m_cmd->executa(parametros(10, QStringLiteral("CN"), QStringLiteral("2"), QStringLiteral("12"))),
+        QCOMPARE(m_cmd->executa(parametros(10, QStringLiteral("UE"), QStringLiteral("2"), QStringLiteral("12"))),
                  R08Command::Resultado::ComDados);
         try {
             m_cmd->executa(parametros(10, QStringLiteral(" UE\n\t\nMI"), lotes, camaras));

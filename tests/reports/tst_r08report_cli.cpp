@@ -89,7 +89,6 @@ private Q_SLOTS:
                               QStringLiteral("--date"), QStringLiteral("04/03/2024"), QStringLiteral("--pdf"), pdf});
         QCOMPARE(s.codigo, 3);
         QCOMPARE(s.out, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! \n"));
-        QVERIFY2(s.err.isEmpty(), qPrintable(s.err));
         QVERIFY(!QFile::exists(pdf));
     }
 

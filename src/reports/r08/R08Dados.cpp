@@ -125,8 +125,9 @@ void R08Dados::PreparaLegendas()
         const QVariant status = cds_Resumo.value(QStringLiteral("STATUS"));
         if (!status.isNull()) {
             for (const QString &item : divideListaDelimitada(status.toString())) {
+                // An empty item goes in as the plant's server keeps an empty text: null.
                 try {
-                    database::InsereClausulaIn(m_connection, 7, item);
+                    database::InsereClausulaIn(m_connection, 7, item.isEmpty() ? QString() : item);
                 } catch (const data::Error &) {
                 }
             }
