@@ -6,7 +6,6 @@
 #include "host/ConnectionText.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
-#include "schema/SqliteFunctions.h"
 
 #include <QDate>
 #include <QFile>
@@ -136,8 +135,6 @@ int run(const ReportOptions &o, QTextStream &out)
     } release;
 
     data::Connection &connection = *library.DBXConnection;
-    // A SQLite file holds no functions: each connection brings the reference ones.
-    connection.addOpenHook(schema::installSqliteFunctions);
     configure(connection, o);
     connection.open();
 
