@@ -1,0 +1,119 @@
+// Time of the R08 report's data preparation on demo plant days of growing size:
+// each statement on its own, then the whole command (filters, master, data sets,
+// legend keys) as the report window runs it. SQLite, one run per size after a
+// warm-up run; peak memory of the process at the end.
+//
+//   bench_r08data [ANIMAIS...]        default: 1000 2000 4000 8000
+#include "data/Connection.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "database/TGlobal_Library.h"
+#include "reports/r08/R08Command.h"
+#include "schema/DemoDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
+
+qint64 picoDeMemoriaKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linha : f.readAll().split('\n')) {
+        if (linha.startsWith("VmHWM:"))
+            return linha.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+template<typename F>
+double milissegundos(F &&f, int vezes = 3)
+{
+    std::vector<double> t;
+    for (int i = 0; i < vezes; ++i) {
+        QElapsedTimer relogio;
+        relogio.start();
+        f();
+        t.push_back(relogio.nsecsElapsed() / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void mede(int animais, QTextStream &out)
+{
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("plant.db"));
+    schema::DemoPlantOptions opcoes;
+    opcoes.animals = animais;
+    opcoes.date = QDate(2024, 3, 5);
+    opcoes.rolePassword = kSenha;
+    const schema::DemoPlantSummary resumo = schema::createDemoDatabase(caminho, opcoes, false);
+
+    database::TGlobal_Library library;
+    data::Connection &conexao = *library.DBXConnection;
+    conexao.setDatabase(caminho);
+    conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+    conexao.open();
+
+    r08::R08Command comando(conexao);
+    r08::R08Parametros p;
+    p.idLinhaProducao = comando.abreLinhasProducao();
+    p.dataAbate = resumo.date;
+    if (comando.executa(p) != r08::R08Command::Resultado::ComDados)
+        throw data::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
+
+    r08::R08Dados &d = comando.dados();
+    const double total = milissegundos([&] { comando.executa(p); });
+    out << QStringLiteral("%1 animais (%2 câmaras, %3 meias-carcaças listadas)\n")
+               .arg(animais)
+               .arg(d.cds_Relatorio.recordCount())
+               .arg(d.cds_classificado.recordCount());
+    const std::pair<const char *, data::DataSet *> conjuntos[] = {
+        {"Q_Relatorio", &d.cds_Relatorio},       {"Q_Classificado", &d.cds_classificado},
+        {"Q_Lotes", &d.cds_lotes},               {"Q_Resumo", &d.cds_Resumo},
+        {"Q_Legenda", &d.cds_Legenda},           {"Q_LegendaAnomallias", &d.cds_LegendaAnomalias},
+        {"Q_ConformePara", &d.cds_ConformePara},
+    };
+    for (const auto &[nome, ds] : conjuntos) {
+        const double ms = milissegundos([ds] { ds->close(); ds->open(); });
+        out << QStringLiteral("  %1 %2 ms  (%3 linhas)\n")
+                   .arg(QString::fromLatin1(nome), -20)
+                   .arg(ms, 8, 'f', 1)
+                   .arg(ds->recordCount());
+    }
+    out << QStringLiteral("  %1 %2 ms\n").arg(QStringLiteral("comando inteiro"), -20).arg(total, 8, 'f', 1);
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
+    QTextStream out(stdout);
+    QList<int> tamanhos;
+    for (const QString &a : app.arguments().mid(1))
+        tamanhos << a.toInt();
+    if (tamanhos.isEmpty())
+        tamanhos = {1000, 2000, 4000, 8000};
+    try {
+        for (int n : tamanhos)
+            mede(n, out);
+    } catch (const data::Error &e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("pico de memória: %1 MB\n").arg(picoDeMemoriaKb() / 1024.0, 0, 'f', 1);
+    return 0;
+}
