@@ -1,7 +1,8 @@
 // Time of the R08 report's data preparation on demo plant days of growing size:
-// each statement on its own, then the whole command (filters, master, data sets,
-// legend keys) as the report window runs it. SQLite, one run per size after a
-// warm-up run; peak memory of the process at the end.
+// each statement on its own, the legend keys, then the whole command (filters,
+// master, data sets, legend keys) as the report window runs it, on SQLite. Each
+// figure is the median of three runs after a first one, as wall-clock time and as
+// the process's processor time; the peak memory of the process comes last.
 //
 //   bench_r08data [ANIMAIS...]        default: 1000 2000 4000 8000
 #include "data/Connection.h"
@@ -18,6 +19,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -35,21 +38,42 @@ qint64 picoDeMemoriaKb()
     return -1;
 }
 
-template<typename F>
-double milissegundos(F &&f, int vezes = 3)
+double cpuMs()
 {
-    std::vector<double> t;
-    for (int i = 0; i < vezes; ++i) {
-        QElapsedTimer relogio;
-        relogio.start();
-        f();
-        t.push_back(relogio.nsecsElapsed() / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-void mede(int animais, QTextStream &out)
+// Median of a few runs: wall-clock time and the process's processor time (the
+// second is what counts on a machine that other jobs keep busy).
+struct Tempo
+{
+    double parede = 0, cpu = 0;
+    QString texto() const
+    {
+        return QStringLiteral("%1 ms  (cpu %2 ms)").arg(parede, 8, 'f', 1).arg(cpu, 7, 'f', 1);
+    }
+};
+
+template<typename F>
+Tempo mede(F &&f, int vezes = 3)
+{
+    std::vector<double> parede, cpu;
+    for (int i = 0; i < vezes; ++i) {
+        QElapsedTimer relogio;
+        const double c0 = cpuMs();
+        relogio.start();
+        f();
+        parede.push_back(relogio.nsecsElapsed() / 1e6);
+        cpu.push_back(cpuMs() - c0);
+    }
+    std::sort(parede.begin(), parede.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {parede[parede.size() / 2], cpu[cpu.size() / 2]};
+}
+
+void medePlanta(int animais, QTextStream &out)
 {
     QTemporaryDir dir;
     const QString caminho = dir.filePath(QStringLiteral("plant.db"));
@@ -73,7 +97,7 @@ void mede(int animais, QTextStream &out)
         throw data::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
 
     r08::R08Dados &d = comando.dados();
-    const double total = milissegundos([&] { comando.executa(p); });
+    const Tempo total = mede([&] { comando.executa(p); });
     out << QStringLiteral("%1 animais (%2 câmaras, %3 meias-carcaças listadas)\n")
                .arg(animais)
                .arg(d.cds_Relatorio.recordCount())
@@ -85,13 +109,15 @@ void mede(int animais, QTextStream &out)
         {"Q_ConformePara", &d.cds_ConformePara},
     };
     for (const auto &[nome, ds] : conjuntos) {
-        const double ms = milissegundos([ds] { ds->close(); ds->open(); });
-        out << QStringLiteral("  %1 %2 ms  (%3 linhas)\n")
+        const Tempo t = mede([ds] { ds->close(); ds->open(); });
+        out << QStringLiteral("  %1 %2  %3 linhas\n")
                    .arg(QString::fromLatin1(nome), -20)
-                   .arg(ms, 8, 'f', 1)
+                   .arg(t.texto())
                    .arg(ds->recordCount());
     }
-    out << QStringLiteral("  %1 %2 ms\n").arg(QStringLiteral("comando inteiro"), -20).arg(total, 8, 'f', 1);
+    const Tempo legendas = mede([&d] { d.PreparaLegendas(); });
+    out << QStringLiteral("  %1 %2\n").arg(QStringLiteral("PreparaLegendas"), -20).arg(legendas.texto());
+    out << QStringLiteral("  %1 %2\n").arg(QStringLiteral("comando inteiro"), -20).arg(total.texto());
     out.flush();
 }
 
@@ -109,7 +135,7 @@ int main(int argc, char **argv)
         tamanhos = {1000, 2000, 4000, 8000};
     try {
         for (int n : tamanhos)
-            mede(n, out);
+            medePlanta(n, out);
     } catch (const data::Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
         return 1;
