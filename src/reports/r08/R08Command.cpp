@@ -80,22 +80,23 @@ QStringList R08Command::preencheChave(int chave, const QString &texto, bool nume
     return linhas;
 }
 
+void R08Command::preparaFiltro(int chave, const QString &texto, bool numeros, qint16 &filtrar, QString &lista)
+{
+    filtrar = 0;
+    lista.clear();
+    const QStringList linhas = preencheChave(chave, texto, numeros);
+    filtrar = linhas.isEmpty() ? 0 : 1;
+    lista = listaDoCabecalho(linhas);
+}
+
 void R08Command::PreparaFiltroProcedencia()
 {
-    m_campos.filtrarProcedencia = 0;
-    m_campos.listaProcedenciaFiltro.clear();
-    const QStringList linhas = preencheChave(3, m_parametros.destinos, false);
-    m_campos.filtrarProcedencia = linhas.isEmpty() ? 0 : 1;
-    m_campos.listaProcedenciaFiltro = listaDoCabecalho(linhas);
+    preparaFiltro(3, m_parametros.destinos, false, m_campos.filtrarProcedencia, m_campos.listaProcedenciaFiltro);
 }
 
 void R08Command::PreparaFiltroLote()
 {
-    m_campos.filtrarLote = 0;
-    m_campos.listaLoteFiltro.clear();
-    const QStringList linhas = preencheChave(4, m_parametros.lotes, true);
-    m_campos.filtrarLote = linhas.isEmpty() ? 0 : 1;
-    m_campos.listaLoteFiltro = listaDoCabecalho(linhas);
+    preparaFiltro(4, m_parametros.lotes, true, m_campos.filtrarLote, m_campos.listaLoteFiltro);
 }
 
 void R08Command::PreparaFiltroCamaraSequestro()

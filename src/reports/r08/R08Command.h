@@ -63,6 +63,8 @@ private:
     void PreparaFiltroProcedencia();
     void PreparaFiltroLote();
     void PreparaFiltroCamaraSequestro();
+    // A filter box into its scratch key, its in-force flag and its header list.
+    void preparaFiltro(int chave, const QString &texto, bool numeros, qint16 &filtrar, QString &lista);
     // The company's report settings: the emission date always, the per-half setting
     // when asked.
     void leParametrosEmpresa(double codigoEmpresa, bool tambemPorBanda);
