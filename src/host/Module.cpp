@@ -5,12 +5,15 @@
 #include "database/FormatSettings.h"
 #include "database/RotinasBanco.h"
 #include "database/TGlobal_Library.h"
+#include "lookup/TF_PesquisaGlobal7.h"
+#include "lookup/TF_PesquisaGlobal7Report.h"
 #include "mapping/MapeamentoDadosParaJSON.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <utility>
 
 namespace host {
 
@@ -51,6 +54,12 @@ Module::Module()
 
     Global_Library = new database::TGlobal_Library(m_application.get());
     database::setGlobal_Library(Global_Library);
+
+    // The dialogs' statements run on Global_Library's connection, so it exists first.
+    F_PesquisaGlobal7 = new TF_PesquisaGlobal7(*Global_Library->DBXConnection, m_application.get());
+    F_PesquisaGlobal7->setObjectName(QStringLiteral("F_PesquisaGlobal7"));
+    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(*Global_Library->DBXConnection, m_application.get());
+    F_PesquisaGlobal7Report->setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
 
     database::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
 }
@@ -140,10 +149,12 @@ void Module::LibExit()
 void Module::releaseModuleObjects()
 {
     m_released = true;
-    auto *library = Global_Library;
-    Global_Library = nullptr;
+    // Each reference is cleared before its object goes, and the dialogs go before the
+    // connection they hold.
+    delete std::exchange(F_PesquisaGlobal7, nullptr);
+    delete std::exchange(F_PesquisaGlobal7Report, nullptr);
     database::setGlobal_Library(nullptr);
-    delete library;
+    delete std::exchange(Global_Library, nullptr);
 }
 
 } // namespace host

@@ -6,6 +6,8 @@
 
 class QApplication;
 class QWidget;
+class TF_PesquisaGlobal7;
+class TF_PesquisaGlobal7Report;
 class TF_RMapeamentoCamaraResfriamentoV6;
 
 namespace database {
@@ -19,11 +21,14 @@ namespace host {
 
 // The report module from load to unload: what the exports drive. Constructing it is the
 // module's start-up (mapping tables, the application object, Global_Library, the
-// short date format; no database connection); destroying it is the unload.
+// single-choice then the multi-select lookup dialog, the short date format; no database
+// connection); destroying it is the unload.
 //
-// Every window of the module is owned by one hidden widget that stands for the
-// application object; it goes at unload with the report windows still open. When the
-// host has no QApplication the module brings its own and deletes it at unload.
+// Every object of the module is owned by one hidden widget that stands for the
+// application object; it goes at unload with the report windows still open. The lookup
+// dialogs are its children named "F_PesquisaGlobal7" and "F_PesquisaGlobal7Report",
+// one each for the whole module, on Global_Library's connection. When the host has no
+// QApplication the module brings its own and deletes it at unload.
 //
 // Each operation throws data::Error with a text for the host's user.
 class Module
@@ -44,7 +49,8 @@ public:
     // and the local one are more than three hours apart; the window is destroyed when it
     // closes. Non-modal: shown at once, kept until unload.
     void Ex_F_RMapeamentoCamaraResfriamentoV6(bool modal);
-    // Destroys the lookup dialogs and then Global_Library (which closes the connection).
+    // Destroys the single-choice lookup dialog, the multi-select one and then
+    // Global_Library (which closes the connection).
     // Nothing but the unload may follow.
     void LibExit();
 
@@ -57,7 +63,10 @@ private:
     std::unique_ptr<mapping::MapeamentoDadosParaJSON> m_mapeamentos;
     std::unique_ptr<QApplication> m_ownApplication;
     std::unique_ptr<QWidget> m_application; // hidden owner of every window of the module
-    database::TGlobal_Library *Global_Library = nullptr; // owned by m_application
+    // Owned by m_application.
+    database::TGlobal_Library *Global_Library = nullptr;
+    TF_PesquisaGlobal7 *F_PesquisaGlobal7 = nullptr;
+    TF_PesquisaGlobal7Report *F_PesquisaGlobal7Report = nullptr;
     QPointer<TF_RMapeamentoCamaraResfriamentoV6> F_RMapeamentoCamaraResfriamentoV6; // the last one
     bool m_released = false;
 };

@@ -150,6 +150,8 @@ private Q_SLOTS:
     {
         QVERIFY(moduleObject(QStringLiteral("Global_Library")));
         QVERIFY(moduleObject(QStringLiteral("DBXConnection")));
+        QVERIFY(qobject_cast<QDialog *>(moduleObject(QStringLiteral("F_PesquisaGlobal7"))));
+        QVERIFY(qobject_cast<QDialog *>(moduleObject(QStringLiteral("F_PesquisaGlobal7Report"))));
         QCOMPARE(lastError(), QString());
 
         // Not connected: the request cannot read the server's clock.
@@ -318,16 +320,18 @@ private Q_SLOTS:
     void libExitReleasesTheModuleObjects()
     {
         QCOMPARE(connect(QStringLiteral("SERVER NAME=%1")), 0);
-        QObject *library = moduleObject(QStringLiteral("Global_Library"));
         QObject *connection = moduleObject(QStringLiteral("DBXConnection"));
         QSignalSpy closed(connection, SIGNAL(disconnected()));
+        const QStringList released = {"F_PesquisaGlobal7", "F_PesquisaGlobal7Report", "Global_Library"};
         QStringList destroyed;
-        QObject::connect(library, &QObject::destroyed, this,
-                         [&destroyed](QObject *o) { destroyed << o->objectName(); });
+        for (const QString &name : released) {
+            QObject::connect(moduleObject(name), &QObject::destroyed, this,
+                             [&destroyed](QObject *o) { destroyed << o->objectName(); });
+        }
 
         QCOMPARE(m_libExit(), 0);
         QCOMPARE(lastError(), QString());
-        QCOMPARE(destroyed, QStringList({"Global_Library"}));
+        QCOMPARE(destroyed, released);
         QCOMPARE(closed.count(), 1);
         QVERIFY(!moduleObject(QStringLiteral("Global_Library")));
         QVERIFY(m_modeless[0] && m_modeless[1]); // report windows stay until unload
