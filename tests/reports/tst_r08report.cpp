@@ -1,0 +1,505 @@
+// The printed R08 report laid out from data sets filled by hand: what each page
+// holds, where, and in which colours, read from the page model.
+#include "data/Connection.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "reporting/PageModel.h"
+#include "reports/r08/R08Campos.h"
+#include "reports/r08/R08Dados.h"
+#include "reports/r08/R08Parametros.h"
+#include "reports/r08/R08Report.h"
+
+#include <QtTest>
+#include <memory>
+
+using reporting::Page;
+using reporting::PageModel;
+using reporting::TextRun;
+
+namespace {
+
+constexpr double kMargem = 6.35;
+constexpr double kTopoCorpo = kMargem + 42.333; // below the page header
+
+void preenche(data::DataSet &ds, const QStringList &campos, const QVector<QVector<QVariant>> &linhas)
+{
+    QVector<data::FieldDef> definicoes;
+    for (const QString &nome : campos)
+        definicoes.append(data::FieldDef{nome});
+    ds.setFields(definicoes);
+    ds.setRows(linhas);
+    ds.finishLoad();
+}
+
+QString nomeCamara(int camara)
+{
+    return QStringLiteral("%1 - Câmara %1").arg(camara);
+}
+
+// A plant day put straight into the command core's data sets: chambers with a number
+// of carcass halves, lots of a given size, summary rows and legends.
+struct Planta
+{
+    struct Camara
+    {
+        int id;
+        int metades;
+        int porLote;           // halves per lot
+        QList<int> graxaria;   // indexes of the halves that go to the rendering plant
+        int linhasMestre = 1;  // master rows of the chamber
+    };
+
+    data::Connection conexao;
+    r08::R08Dados dados{conexao};
+    r08::R08Campos campos;
+    r08::R08Parametros opcoes;
+    int leiturasLogo = 0;
+    std::function<QImage()> logo = [this] {
+        ++leiturasLogo;
+        QImage imagem(8, 4, QImage::Format_RGB32);
+        imagem.fill(Qt::darkGreen);
+        return imagem;
+    };
+    r08::R08Report rel{dados, campos, [this] { return logo(); }};
+
+    explicit Planta(const QList<Camara> &camaras)
+    {
+        campos.listaProcedenciaFiltro = QStringLiteral("<Todas>");
+        campos.listaLoteFiltro = QStringLiteral("<Todas>");
+        campos.ImprimiDataEmissao = true;
+        campos.considerar_carcaca_A_AB = 1;
+        rel.ppRel.setGeneratedAt(QDateTime(QDate(2024, 3, 5), QTime(17, 42, 9)));
+
+        QVector<QVector<QVariant>> mestre, carcacas, lotes, resumo;
+        for (const Camara &c : camaras) {
+            for (int m = 0; m < c.linhasMestre; ++m) {
+                mestre.append({QStringLiteral("Serviço de Inspeção Federal - 1234 - Campo Verde-MS"),
+                               QStringLiteral("10 - Abate Bovinos"), QDateTime(QDate(2024, 3, 5), QTime()), c.id,
+                               nomeCamara(c.id), QStringLiteral("MATURAÇÃO"),
+                               QDateTime(QDate(2024, 3, 6), QTime(8, 30)), QStringLiteral("OPERADOR"),
+                               QStringLiteral("<Todas>")});
+            }
+            for (int i = 0; i < c.metades; ++i) {
+                const int lote = c.id * 100 + i / c.porLote + 1;
+                const bool graxaria = c.graxaria.contains(i);
+                carcacas.append({QStringLiteral("A"), c.id * 1000 + i + 1, lote, 500 + i, QStringLiteral("UE"),
+                                 graxaria ? QStringLiteral("CONTUSAO GRAVE") : QStringLiteral("UE,CN"), QVariant(),
+                                 graxaria ? 1 : 0, c.id, c.metades});
+                if (i % c.porLote == 0)
+                    lotes.append({c.id, lote});
+            }
+            resumo.append({nomeCamara(c.id), QStringLiteral("UE"), QStringLiteral("UE,CN"), QStringLiteral("3, 7"),
+                           c.metades - 1, 1, c.metades});
+        }
+        preenche(dados.cds_Relatorio,
+                 {QStringLiteral("SIF"), QStringLiteral("DESCRICAO_LINHA"), QStringLiteral("DATA_ABATE"),
+                  QStringLiteral("ID_CAMARA"), QStringLiteral("CAMARA"), QStringLiteral("DESC_MATURACAO"),
+                  QStringLiteral("DATA_FECHAMENTO_CAMARA"), QStringLiteral("USUARIO"),
+                  QStringLiteral("DESCRICAOFILTROCAMARA")},
+                 mestre);
+        preenche(dados.cds_classificado,
+                 {QStringLiteral("BANDA"), QStringLiteral("SEQUENCIA_ABATE"), QStringLiteral("SEQ_LOTE"),
+                  QStringLiteral("NUMERO_DIA"), QStringLiteral("CLASSIFICACAO"), QStringLiteral("STATUS"),
+                  QStringLiteral("ANOMALIAS"), QStringLiteral("GRAXARIA"), QStringLiteral("ID_CAMARA"),
+                  QStringLiteral("TOTAL_CAMARA")},
+                 carcacas);
+        preenche(dados.cds_lotes, {QStringLiteral("ID_CAMARA"), QStringLiteral("LOTE")}, lotes);
+        preenche(dados.cds_Resumo,
+                 {QStringLiteral("CAMARA"), QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"), QStringLiteral("STATUS"),
+                  QStringLiteral("ANOMALIAS"), QStringLiteral("CLASSIFICADOS"), QStringLiteral("DESCLASSIFICADOS"),
+                  QStringLiteral("TOTAL_CAMARA")},
+                 resumo);
+        preenche(dados.cds_Legenda, {QStringLiteral("DESCRICAO")}, {{QStringLiteral("UE - União Europeia")}});
+        preenche(dados.cds_ConformePara, {QStringLiteral("DESCRICAO")},
+                 {{QStringLiteral("CN - China")}, {QStringLiteral("GRAX - GRAXARIA")}});
+        preenche(dados.cds_LegendaAnomalias, {QStringLiteral("DESCRICAO")}, {{QStringLiteral("3 - Contusão")}});
+    }
+
+    PageModel gera() { return rel.gera(opcoes); }
+};
+
+QStringList textos(const Page &pagina)
+{
+    QStringList out;
+    for (const TextRun &t : pagina.texts)
+        out.append(t.text);
+    return out;
+}
+
+QList<const TextRun *> todos(const Page &pagina, const QString &texto)
+{
+    QList<const TextRun *> out;
+    for (const TextRun &t : pagina.texts) {
+        if (t.text == texto)
+            out.append(&t);
+    }
+    return out;
+}
+
+const TextRun *unico(const Page &pagina, const QString &texto)
+{
+    const auto achados = todos(pagina, texto);
+    return achados.size() == 1 ? achados.first() : nullptr;
+}
+
+// Sequence numbers of the carcass rows printed on a page, in layout order.
+QList<int> sequencias(const Page &pagina, int camara)
+{
+    QList<int> out;
+    for (const TextRun &t : pagina.texts) {
+        const int n = t.text.toInt();
+        if (n > camara * 1000 && n < camara * 1000 + 1000)
+            out.append(n - camara * 1000);
+    }
+    return out;
+}
+
+bool perto(double a, double b)
+{
+    return qAbs(a - b) < 1e-6;
+}
+
+// The lot numbers of the chamber header: the texts in its lot strip, above the
+// carcass table.
+QList<const TextRun *> lotesDoCabecalho(const Page &pagina)
+{
+    const double esquerda = kMargem + 146.315, direita = esquerda + 48.683;
+    double topoTabela = 1e9;
+    for (const TextRun &t : pagina.texts) {
+        if (t.text == QLatin1String("SISBOV"))
+            topoTabela = qMin(topoTabela, t.rect.top());
+    }
+    QList<const TextRun *> out;
+    for (const TextRun &t : pagina.texts) {
+        if (t.rect.left() > esquerda && t.rect.right() < direita && t.rect.top() > kTopoCorpo
+            && t.rect.bottom() < topoTabela)
+            out.append(&t);
+    }
+    return out;
+}
+
+QStringList textosDe(const QList<const TextRun *> &runs)
+{
+    QStringList out;
+    for (const TextRun *t : runs)
+        out.append(t->text);
+    return out;
+}
+
+} // namespace
+
+class tst_R08Report : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void camaraPorPaginaComCabecalhosRepetidos();
+    void lotesOitoPorLinha_data();
+    void lotesOitoPorLinha();
+    void celulaConformeParaDaGraxaria();
+    void caixasDeSelecao_data();
+    void caixasDeSelecao();
+    void legendasPorConfiguracaoDaEmpresa_data();
+    void legendasPorConfiguracaoDaEmpresa();
+    void totaisDoResumo();
+    void logotipoLidoUmaVez();
+    void erroDeCampoInterrompe();
+};
+
+void tst_R08Report::camaraPorPaginaComCabecalhosRepetidos()
+{
+    // Chamber 1 runs over several pages; chamber 2 has two master rows; chamber 3 has
+    // no carcass rows at all.
+    Planta planta({{1, 180, 20, {}}, {2, 3, 3, {}, 2}, {3, 0, 1, {}}});
+    const PageModel modelo = planta.gera();
+
+    QList<int> paginasDaCamara1;
+    for (int p = 0; p < modelo.pages.size(); ++p) {
+        if (unico(modelo.pages.at(p), nomeCamara(1)))
+            paginasDaCamara1.append(p);
+    }
+    QVERIFY2(paginasDaCamara1.size() >= 2, qPrintable(QString::number(paginasDaCamara1.size())));
+    QCOMPARE(modelo.pages.size(), paginasDaCamara1.size() + 3); // + chamber 2, chamber 3, summary
+
+    QList<int> todasAsSequencias;
+    for (int p : paginasDaCamara1) {
+        const Page &pagina = modelo.pages.at(p);
+        // Both headers again on every page of the chamber, with the same total and lots.
+        QVERIFY(unico(pagina, QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
+        QVERIFY(unico(pagina, QStringLiteral("10 - Abate Bovinos")));
+        QVERIFY(unico(pagina, QStringLiteral("Total de Meias Carcaças na Câmara:")));
+        QVERIFY(unico(pagina, QStringLiteral("180")));
+        QCOMPARE(textosDe(lotesDoCabecalho(pagina)),
+                 (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                              QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("106"),
+                              QStringLiteral("107"), QStringLiteral("108"), QStringLiteral("109")}));
+        QVERIFY(unico(pagina, QStringLiteral("Página %1 de %2").arg(p + 1).arg(modelo.pages.size())));
+        QVERIFY(sequencias(pagina, 2).isEmpty());
+        // The table continues in two columns under the chamber header.
+        const auto titulos = todos(pagina, QStringLiteral("SISBOV"));
+        QCOMPARE(titulos.size(), 2);
+        const TextRun *cabecalhoCamara = unico(pagina, nomeCamara(1));
+        QVERIFY(titulos.first()->rect.top() > cabecalhoCamara->rect.bottom());
+        QVERIFY(perto(titulos.last()->rect.left() - titulos.first()->rect.left(), 145.325));
+        todasAsSequencias += sequencias(pagina, 1);
+    }
+    QList<int> esperadas;
+    for (int i = 1; i <= 180; ++i)
+        esperadas.append(i);
+    QCOMPARE(todasAsSequencias, esperadas);
+
+    // Two master rows of one chamber: its table twice under one chamber header.
+    const Page &camara2 = modelo.pages.at(paginasDaCamara1.last() + 1);
+    QVERIFY(unico(camara2, nomeCamara(2)));
+    QCOMPARE(sequencias(camara2, 2), (QList<int>{1, 2, 3, 1, 2, 3}));
+    QCOMPARE(todos(camara2, QStringLiteral("TOTAL:")).size(), 2);
+
+    // A chamber without carcass rows: its header with a blank total and no table.
+    const Page &camara3 = modelo.pages.at(paginasDaCamara1.last() + 2);
+    QVERIFY(unico(camara3, nomeCamara(3)));
+    QVERIFY(todos(camara3, QStringLiteral("SISBOV")).isEmpty());
+    QVERIFY(todos(camara3, QStringLiteral("0")).isEmpty());
+    QVERIFY(todos(camara3, QStringLiteral("3")).isEmpty());
+
+    // The summary on a page of its own, under the same page header.
+    const Page &ultima = modelo.pages.last();
+    QVERIFY(unico(ultima, QStringLiteral("Motivo Desclassificação")));
+    QVERIFY(unico(ultima, QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
+    QVERIFY(!unico(ultima, QStringLiteral("SISBOV")));
+}
+
+void tst_R08Report::lotesOitoPorLinha_data()
+{
+    QTest::addColumn<int>("lotes");
+    QTest::addColumn<int>("linhas");
+    QTest::newRow("oito: uma linha") << 8 << 1;
+    QTest::newRow("nove: duas linhas") << 9 << 2;
+    QTest::newRow("dezessete: três linhas") << 17 << 3;
+}
+
+void tst_R08Report::lotesOitoPorLinha()
+{
+    QFETCH(int, lotes);
+    QFETCH(int, linhas);
+    Planta planta({{1, lotes, 1, {}}});
+    const Page &pagina = planta.gera().pages.first();
+
+    const double topoLotes = kTopoCorpo + 10.054;
+    const auto impressos = lotesDoCabecalho(pagina);
+    QCOMPARE(impressos.size(), lotes);
+    for (int i = 0; i < lotes; ++i) {
+        const TextRun *lote = impressos.at(i);
+        QCOMPARE(lote->text, QString::number(100 + i + 1));
+        const double esquerdaCelula = kMargem + 146.315 + 3.81 + (i % 8) * (39.032 - 3.81) / 7;
+        QVERIFY2(perto(lote->rect.left(), esquerdaCelula + 0.794) && perto(lote->rect.top(), topoLotes + 0.397 + (i / 8) * 3.969),
+                 qPrintable(QStringLiteral("lote %1 em %2,%3").arg(i + 1).arg(lote->rect.left()).arg(lote->rect.top())));
+        QCOMPARE(lote->font.pointSize, 7.0);
+        QCOMPARE(lote->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+    // The chamber header's frame grows with the lines, and the table starts below it.
+    const double alturaCabecalho = 17.463 + (linhas - 1) * 3.969;
+    bool moldura = false;
+    for (const reporting::BoxItem &caixa : pagina.boxes) {
+        moldura = moldura
+                  || (!caixa.fill.isValid() && perto(caixa.rect.top(), kTopoCorpo)
+                      && perto(caixa.rect.height(), alturaCabecalho) && perto(caixa.rect.width(), 284.3));
+    }
+    QVERIFY(moldura);
+    QVERIFY(unico(pagina, QStringLiteral("SISBOV"))->rect.top() > kTopoCorpo + alturaCabecalho);
+}
+
+void tst_R08Report::celulaConformeParaDaGraxaria()
+{
+    Planta planta({{1, 4, 4, {1}}});
+    const Page &pagina = planta.gera().pages.first();
+
+    QList<QColor> preenchimentos;
+    for (const reporting::BoxItem &caixa : pagina.boxes) {
+        if (perto(caixa.rect.left(), kMargem + 70.11) && perto(caixa.rect.height(), 2.91))
+            preenchimentos.append(caixa.fill);
+    }
+    QCOMPARE(preenchimentos, (QList<QColor>{Qt::white, Qt::red, Qt::white, Qt::white}));
+    QList<QColor> cores;
+    for (const TextRun &t : pagina.texts) {
+        if (t.text == QLatin1String("UE,CN") || t.text == QLatin1String("CONTUSAO GRAVE"))
+            cores.append(t.color);
+    }
+    QCOMPARE(cores, (QList<QColor>{Qt::black, Qt::white, Qt::black, Qt::black}));
+    // The rows print the rest black on white, whatever the cell's colours.
+    QCOMPARE(unico(pagina, QStringLiteral("1002"))->color, QColor(Qt::black));
+}
+
+void tst_R08Report::caixasDeSelecao_data()
+{
+    QTest::addColumn<bool>("conformePara");
+    QTest::addColumn<bool>("assinatura");
+    QTest::addColumn<bool>("sequestro");
+    QTest::newRow("padrão da janela") << true << false << false;
+    QTest::newRow("tudo marcado") << true << true << true;
+    QTest::newRow("sem conforme para") << false << false << true;
+}
+
+void tst_R08Report::caixasDeSelecao()
+{
+    QFETCH(bool, conformePara);
+    QFETCH(bool, assinatura);
+    QFETCH(bool, sequestro);
+    Planta planta({{1, 6, 3, {1}}});
+    planta.opcoes.exibirConformePara = conformePara;
+    planta.opcoes.exibirAssinatura = assinatura;
+    planta.opcoes.incluirCamaraSequestro = sequestro;
+    const PageModel modelo = planta.gera();
+    QCOMPARE(modelo.pages.size(), 2);
+    const Page &camara = modelo.pages.first();
+    const Page &resumo = modelo.pages.last();
+
+    QCOMPARE(bool(unico(camara, QStringLiteral("* Incluídas as Câmaras Sequestro"))), sequestro);
+    QCOMPARE(bool(unico(resumo, QStringLiteral("* Incluídas as Câmaras Sequestro"))), sequestro);
+    QCOMPARE(bool(unico(resumo, QStringLiteral("Inspetor da Rastreabilidade"))), assinatura);
+    QCOMPARE(bool(unico(resumo, QStringLiteral("Supervisor da Rastreabilidade"))), assinatura);
+
+    // The carcass table keeps its "Conforme Para" header either way; the region over
+    // it adds the second caption.
+    QCOMPARE(todos(camara, QStringLiteral("Conforme Para")).size(), conformePara ? 2 : 1);
+    QCOMPARE(todos(camara, QStringLiteral("UE,CN")).size(), conformePara ? 5 : 0);
+    QCOMPARE(todos(camara, QStringLiteral("CONTUSAO GRAVE")).size(), conformePara ? 1 : 0);
+    QCOMPARE(todos(camara, QStringLiteral("TOTAL:")).size(), conformePara ? 2 : 0);
+    bool celulaVermelha = false;
+    for (const reporting::BoxItem &caixa : camara.boxes)
+        celulaVermelha = celulaVermelha || caixa.fill == QColor(Qt::red);
+    QCOMPARE(celulaVermelha, conformePara);
+    // Hidden or not, the lot's total line keeps its height.
+    const double quarta = unico(camara, QStringLiteral("1004"))->rect.top();
+    const double terceira = unico(camara, QStringLiteral("1003"))->rect.top();
+    QVERIFY(perto(quarta - terceira, 2.91 + 3.175));
+
+    QCOMPARE(todos(resumo, QStringLiteral("Conforme Para")).size(), conformePara ? 1 : 0);
+    QCOMPARE(todos(resumo, QStringLiteral("UE,CN")).size(), conformePara ? 1 : 0);
+    QCOMPARE(bool(unico(resumo, QStringLiteral("Legenda Conforme Para"))), conformePara);
+    QCOMPARE(bool(unico(resumo, QStringLiteral("GRAX - GRAXARIA"))), conformePara);
+    QVERIFY(unico(resumo, QStringLiteral("Legenda Habilitações")));
+    QVERIFY(unico(resumo, QStringLiteral("Legenda Anomalias")));
+    QVERIFY(unico(resumo, QStringLiteral("3 - Contusão")));
+    // The anomaly legend follows the one above it, whichever that is.
+    const double habilitacoes = unico(resumo, QStringLiteral("UE - União Europeia"))->rect.top();
+    const double anomalias = unico(resumo, QStringLiteral("Legenda Anomalias"))->rect.top();
+    QVERIFY(conformePara ? anomalias > unico(resumo, QStringLiteral("GRAX - GRAXARIA"))->rect.top()
+                         : anomalias - habilitacoes < 12);
+    // The summary's column lines stay in both states.
+    int linhasVerticais = 0;
+    for (const reporting::LineItem &linha : resumo.lines)
+        linhasVerticais += perto(linha.from.x(), kMargem + 147.374) ? 1 : 0;
+    QCOMPARE(linhasVerticais, 1);
+}
+
+void tst_R08Report::legendasPorConfiguracaoDaEmpresa_data()
+{
+    QTest::addColumn<int>("porBanda");
+    QTest::addColumn<bool>("emissao");
+    QTest::addColumn<QString>("legendaTotal");
+    QTest::newRow("meias carcaças, com emissão") << 1 << true << QStringLiteral("Total de Meias Carcaças na Câmara:");
+    QTest::newRow("carcaças, sem emissão") << 0 << false << QStringLiteral("Total de Carcaças na Câmara:");
+}
+
+void tst_R08Report::legendasPorConfiguracaoDaEmpresa()
+{
+    QFETCH(int, porBanda);
+    QFETCH(bool, emissao);
+    QFETCH(QString, legendaTotal);
+    Planta planta({{1, 2, 2, {}}, {2, 2, 2, {}}});
+    planta.campos.considerar_carcaca_A_AB = porBanda;
+    planta.campos.ImprimiDataEmissao = emissao;
+    const PageModel modelo = planta.gera();
+    QCOMPARE(modelo.pages.size(), 3);
+
+    for (const Page &pagina : modelo.pages) {
+        QCOMPARE(bool(unico(pagina, QStringLiteral("Emissão:"))), emissao);
+        QCOMPARE(bool(unico(pagina, QStringLiteral("05/03/2024 17:42:09"))), emissao);
+        QVERIFY(unico(pagina, QStringLiteral("OPERADOR")));
+        // No filter: "<Todas>" for destinations, lots and chambers; the design-time
+        // captions never print.
+        QCOMPARE(todos(pagina, QStringLiteral("<Todas>")).size(), 3);
+        QVERIFY(!unico(pagina, QStringLiteral("lblProcedencia")));
+        QVERIFY(!unico(pagina, QStringLiteral("lblLote")));
+    }
+    for (int p = 0; p < 2; ++p) {
+        const Page &pagina = modelo.pages.at(p);
+        QVERIFY2(unico(pagina, legendaTotal), qPrintable(textos(pagina).join(u'|')));
+        QVERIFY(unico(pagina, QStringLiteral("06/03/2024 08:30")));
+        QVERIFY(unico(pagina, QStringLiteral("05/03/2024")));
+    }
+
+    // The filters as the command left them, on every page.
+    planta.campos.listaProcedenciaFiltro = QStringLiteral("UE, CN");
+    planta.campos.listaLoteFiltro = QStringLiteral("7, 12");
+    const PageModel filtrado = planta.gera();
+    for (const Page &pagina : filtrado.pages) {
+        QVERIFY(unico(pagina, QStringLiteral("UE, CN")));
+        QVERIFY(unico(pagina, QStringLiteral("7, 12")));
+        QCOMPARE(todos(pagina, QStringLiteral("<Todas>")).size(), 1);
+    }
+}
+
+void tst_R08Report::totaisDoResumo()
+{
+    Planta planta({{1, 12, 4, {}}, {2, 5, 5, {}}, {3, 2, 1, {}}});
+    const Page &resumo = planta.gera().pages.last();
+
+    // One line per summary row, then the totals: 19 halves, 3 declassified, 16 fit.
+    const TextRun *rotulo = unico(resumo, QStringLiteral("Total"));
+    QVERIFY(rotulo);
+    double ultimaLinha = 0;
+    for (int c = 1; c <= 3; ++c)
+        ultimaLinha = qMax(ultimaLinha, unico(resumo, nomeCamara(c))->rect.top());
+    QVERIFY(rotulo->rect.top() > ultimaLinha);
+    const struct
+    {
+        QString texto;
+        double direita;
+    } somas[] = {{QStringLiteral("19"), 188.914 + 11.112}, {QStringLiteral("3"), 200.82 + 34.66},
+                 {QStringLiteral("16"), 236.009 + 37.306}};
+    for (const auto &soma : somas) {
+        const TextRun *t = nullptr;
+        for (const TextRun *candidato : todos(resumo, soma.texto)) {
+            if (perto(candidato->rect.top(), rotulo->rect.top()))
+                t = candidato;
+        }
+        QVERIFY2(t, qPrintable(soma.texto));
+        QVERIFY(perto(t->rect.right(), kMargem + soma.direita));
+        QCOMPARE(t->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+}
+
+void tst_R08Report::logotipoLidoUmaVez()
+{
+    Planta planta({{1, 2, 2, {}}});
+    PageModel modelo = planta.gera();
+    modelo = planta.gera();
+    QCOMPARE(planta.leiturasLogo, 1);
+    for (const Page &pagina : modelo.pages) {
+        QCOMPARE(pagina.images.size(), 1);
+        QCOMPARE(pagina.images.first().rect, QRectF(kMargem + 0.529, kMargem, 40.746, 15.346));
+    }
+
+    // A logo that cannot be read leaves the header without it, and is not asked for
+    // again while the report lives.
+    Planta semLogo({{1, 2, 2, {}}});
+    semLogo.logo = [&semLogo]() -> QImage {
+        ++semLogo.leiturasLogo;
+        throw data::Error(QStringLiteral("sem logotipo"));
+    };
+    QVERIFY(semLogo.gera().pages.first().images.isEmpty());
+    QVERIFY(semLogo.gera().pages.first().images.isEmpty());
+    QCOMPARE(semLogo.leiturasLogo, 1);
+}
+
+void tst_R08Report::erroDeCampoInterrompe()
+{
+    Planta planta({{1, 2, 2, {}}});
+    preenche(planta.dados.cds_classificado, {QStringLiteral("ID_CAMARA"), QStringLiteral("SEQUENCIA_ABATE")},
+             {{1, 1001}});
+    QVERIFY_THROWS_EXCEPTION(data::Error, planta.gera());
+}
+
+QTEST_MAIN(tst_R08Report)
+#include "tst_r08report.moc"
