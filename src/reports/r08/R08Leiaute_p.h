@@ -51,21 +51,29 @@ inline TextElement &rotulo(ElementContainer &onde, const QString &texto, double 
                   alinhamento);
 }
 
-// A field printed on one line and cut at the element's right edge, the way a
+// A text field printed on one line and cut at the last word that fits, the way a
 // caption of fixed width is: a long chamber name or filter list never runs into the
-// next element.
+// next element, and no code is shown cut in half. Numbers are not cut (addDataText).
 inline TextElement &campo(ElementContainer &onde, const QString &nome, double esquerda, double topo,
                           double largura, double pontos, bool negrito = false,
                           Qt::Alignment alinhamento = Qt::AlignLeft, reporting::DataSource *fonte = nullptr)
 {
     TextElement &texto = onde.addMemo(QRectF(esquerda, topo, largura, altura(pontos)), nome, fonte);
-    texto.setWrap(TextElement::Wrap::AnyCharacter);
     texto.setStretches(false);
     return estilo(texto, pontos, negrito, alinhamento);
 }
 
 // A framed box: white unless a fill is given; no border when the border colour is
 // invalid.
+// A field or value printed as it is, on one line.
+inline TextElement &valor(ElementContainer &onde, const QString &nome, double esquerda, double topo, double largura,
+                          double pontos, bool negrito = false, Qt::Alignment alinhamento = Qt::AlignLeft,
+                          reporting::DataSource *fonte = nullptr)
+{
+    return estilo(onde.addDataText(nome, QRectF(esquerda, topo, largura, altura(pontos)), fonte), pontos, negrito,
+                  alinhamento);
+}
+
 inline ShapeElement &caixa(ElementContainer &onde, double esquerda, double topo, double largura, double alt,
                            const QColor &preenchimento = Qt::white, const QColor &borda = Qt::black)
 {

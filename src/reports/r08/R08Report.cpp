@@ -72,7 +72,7 @@ void R08Report::montaCabecalhoPagina()
     legenda(QStringLiteral("Linha Produção:"), 17.198);
     campo(ppHeaderBand2, QStringLiteral("DESCRICAO_LINHA"), kValor, 17.198, 108.479, 8);
     legenda(QStringLiteral("Data do Abate:"), 20.902);
-    campo(ppHeaderBand2, QStringLiteral("DATA_ABATE"), kValor, 20.902, 40.0, 8);
+    valor(ppHeaderBand2, QStringLiteral("DATA_ABATE"), kValor, 20.902, 40.0, 8);
     legenda(QStringLiteral("Habilitação:"), 24.606);
     // Captions replaced at each generation by the filters of the command.
     pplblProcedencia = &campo(ppHeaderBand2, QString(), kValor, 24.606, 49.213, 8);
@@ -103,17 +103,17 @@ void R08Report::montaCabecalhoCamara()
 
     rotulo(ppGroupHeaderBand2, QStringLiteral("Câmara:"), 3.44, 1.058, 12.0, 8, true);
     campo(ppGroupHeaderBand2, QStringLiteral("CAMARA"), 15.61, 1.058, 88.106, 8, true);
-    campo(ppGroupHeaderBand2, QStringLiteral("DESC_MATURACAO"), 250.296, 1.058, 32.279, 8, true, Qt::AlignHCenter)
+    valor(ppGroupHeaderBand2, QStringLiteral("DESC_MATURACAO"), 250.296, 1.058, 32.279, 8, true, Qt::AlignHCenter)
         .setColor(Qt::white);
     rotulo(ppGroupHeaderBand2, QStringLiteral("Data Fechamento:"), 2.117, 6.35, 27.5, 8, true);
-    campo(ppGroupHeaderBand2, QStringLiteral("DATA_FECHAMENTO_CAMARA"), 29.898, 6.35, 74.348, 8, true)
+    valor(ppGroupHeaderBand2, QStringLiteral("DATA_FECHAMENTO_CAMARA"), 29.898, 6.35, 74.348, 8, true)
         .setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
 
     // The total is the carcass data set's, which the page header has narrowed to the
     // chamber: its first row carries the chamber's count.
     ppLabel18 = &rotulo(ppGroupHeaderBand2, QStringLiteral("Total de Carcaças na Câmara:"), 111.919, 6.35, 49.0, 8,
                         true);
-    campo(ppGroupHeaderBand2, QStringLiteral("TOTAL_CAMARA"), 161.132, 6.35, 14.288, 8, false, Qt::AlignRight,
+    valor(ppGroupHeaderBand2, QStringLiteral("TOTAL_CAMARA"), 161.132, 6.35, 14.288, 8, false, Qt::AlignRight,
           &ppBDEPipeline2)
         .setBlankWhenZero(true);
     rotulo(ppGroupHeaderBand2, QStringLiteral("Identificação dos Lotes:"), 111.919, 10.319, 34.0, 8, true);
@@ -125,7 +125,7 @@ void R08Report::montaCabecalhoCamara()
     ppChildReport1.setColumns(8, 5.033, 3.81, (39.032 - 3.81) / 7);
     ppChildReport1.setTraversal(reporting::Report::Traversal::LeftToRight);
     ppChildReport1.detail().setHeight(3.969);
-    campo(ppChildReport1.detail(), QStringLiteral("LOTE"), 0.794, 0.397, 3.175, 7, false, Qt::AlignRight)
+    valor(ppChildReport1.detail(), QStringLiteral("LOTE"), 0.794, 0.397, 3.175, 7, false, Qt::AlignRight)
         .setBlankWhenZero(true);
 }
 

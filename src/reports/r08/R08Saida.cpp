@@ -1,14 +1,33 @@
 #include "R08Saida.h"
 
+#include "R08Command.h"
+#include "R08Report.h"
 #include "data/Error.h"
+#include "reporting/Painters.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace r08 {
 
-// The printed layout is not part of the module yet: refuse before anything is written.
-void geraRelatorio(const R08Command &, const R08Destino &)
+void geraRelatorio(R08Command &command, const R08Destino &destino)
 {
-    throw data::Error(QStringLiteral("O leiaute impresso do relatório R08 ainda não está disponível; "
-                                     "nenhum arquivo foi gerado e nada foi impresso."));
+    R08Report ppRel(command.dados(), command.campos());
+    const reporting::PageModel paginas = ppRel.gera(command.parametros());
+    if (destino.tipo == R08Destino::Tipo::Pdf) {
+        reporting::writePdf(paginas, destino.arquivo);
+        return;
+    }
+
+    const QPrinterInfo impressora = destino.impressora.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                                 : QPrinterInfo::printerInfo(destino.impressora);
+    if (impressora.isNull()) {
+        throw data::Error(destino.impressora.isEmpty()
+                              ? QStringLiteral("Nenhuma impressora padrão está configurada neste computador.")
+                              : QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(destino.impressora));
+    }
+    QPrinter printer(impressora, QPrinter::HighResolution);
+    reporting::printReport(paginas, printer);
 }
 
 } // namespace r08

@@ -16,7 +16,8 @@ struct R08Destino
 };
 
 // Lays out the report of the command's last run with data and sends it to the
-// destination. Throws data::Error when it cannot.
-void geraRelatorio(const R08Command &command, const R08Destino &destino);
+// destination, without a dialog: a PDF file, or the named (or default) printer.
+// Throws data::Error when it cannot; a PDF is then not written at all.
+void geraRelatorio(R08Command &command, const R08Destino &destino);
 
 } // namespace r08

@@ -17,8 +17,8 @@ struct Coluna
 {
     double esquerda, direita;
     double largura() const { return direita - esquerda; }
-    double textoEsquerda() const { return esquerda + 0.53; }
-    double textoLargura() const { return largura() - 1.06; }
+    double textoEsquerda() const { return esquerda + 0.3; }
+    double textoLargura() const { return largura() - 0.6; }
 };
 
 const Coluna kLote{0.0, 6.08};
@@ -90,18 +90,19 @@ void R08TabelaCarcacas::montaLinha()
     ppDetailBand6->setHeight(kAlturaLinha);
     ppDetailBand6->setMayGrow(true);
     // The cells of a row grow with the row when its "Conforme Para" text wraps.
-    auto celula = [&](const Coluna &c, const QString &nome, Qt::Alignment alinhamento, double pontos = 7) {
+    // Numbers print whole; the texts are cut at the last code that fits the cell.
+    auto celula = [&](const Coluna &c, const QString &nome, Qt::Alignment alinhamento, bool texto, double pontos = 7) {
         caixa(*ppDetailBand6, c.esquerda, 0, c.largura(), kAlturaLinha).setStretchesWithParent(true);
-        const double topo = (kAlturaLinha - altura(pontos)) / 2;
-        campo(*ppDetailBand6, nome, c.textoEsquerda(), topo > 0 ? topo : 0, c.textoLargura(), pontos, false,
-              alinhamento);
+        const double topo = qMax(0.0, (kAlturaLinha - altura(pontos)) / 2);
+        (texto ? campo : valor)(*ppDetailBand6, nome, c.textoEsquerda(), topo, c.textoLargura(), pontos, false,
+                                alinhamento, nullptr);
     };
-    celula(kLote, QStringLiteral("SEQ_LOTE"), Qt::AlignRight);
-    celula(kSequencia, QStringLiteral("SEQUENCIA_ABATE"), Qt::AlignRight);
-    celula(kBanda, QStringLiteral("BANDA"), Qt::AlignRight);
-    celula(kHabilitacao, QStringLiteral("CLASSIFICACAO"), Qt::AlignLeft);
-    celula(kSisbov, QStringLiteral("NUMERO_DIA"), Qt::AlignHCenter, 5);
-    celula(kMotivo, QStringLiteral("ANOMALIAS"), Qt::AlignHCenter);
+    celula(kLote, QStringLiteral("SEQ_LOTE"), Qt::AlignRight, false);
+    celula(kSequencia, QStringLiteral("SEQUENCIA_ABATE"), Qt::AlignRight, false);
+    celula(kBanda, QStringLiteral("BANDA"), Qt::AlignRight, false);
+    celula(kHabilitacao, QStringLiteral("CLASSIFICACAO"), Qt::AlignLeft, true);
+    celula(kSisbov, QStringLiteral("NUMERO_DIA"), Qt::AlignHCenter, false, 5);
+    celula(kMotivo, QStringLiteral("ANOMALIAS"), Qt::AlignHCenter, true);
 
     ppRegionDadosConformePara = &ppDetailBand6->addRegion(QRectF(70.373, 0, 69.058, kAlturaLinha));
     ppShape45 = &caixa(*ppRegionDadosConformePara, kConformePara.esquerda, 0, kConformePara.largura(), kAlturaLinha);

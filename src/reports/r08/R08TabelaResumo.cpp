@@ -28,9 +28,10 @@ const Coluna kHabilitacao{55.03, 78.05, 56.092, 21.167};
 // never runs over it.
 const Coluna kConformePara{77.57, 147.06, 80.698, 66.146};
 const Coluna kMotivo{147.11, 188.65, 149.49, 37.571};
-const Coluna kTotal{188.38, 200.56, 188.914, 11.112};
-const Coluna kDesclassificadas{200.29, 236.01, 200.82, 34.66};
-const Coluna kHabilitadas{235.74, 273.84, 236.009, 37.306};
+// Numbers end a millimetre before the column's right-hand line.
+const Coluna kTotal{188.38, 200.56, 188.914, 10.636};
+const Coluna kDesclassificadas{200.29, 236.01, 200.82, 33.924};
+const Coluna kHabilitadas{235.74, 273.84, 236.009, 36.571};
 
 constexpr double kAlturaTitulo = 8.467;
 constexpr double kAlturaLinha = 4.763;
@@ -40,18 +41,20 @@ constexpr double kAlturaSumario = 68.527;
 constexpr double kLarguraLegenda = 107.156;
 constexpr double kAlturaLinhaLegenda = 3.969;
 
-// A caption centred in its cell, on one line or, when it does not fit, on two.
+// A caption centred in its cell, on one line or, when it does not fit, on two; a
+// left-aligned one starts where the column's values start.
 void tituloNaCelula(reporting::ElementContainer &onde, const Coluna &c, double topoCelula, double alturaCelula,
                     const QString &texto, Qt::Alignment alinhamento)
 {
-    const double largura = c.largura() - 1.06;
-    TextElement &titulo = onde.addMemo(QRectF(c.esquerda + 0.53, 0, largura, 2 * altura(8)));
+    const double esquerda = alinhamento == Qt::AlignLeft ? c.valorEsquerda : c.esquerda + 0.53;
+    const double largura = c.direita - 0.53 - esquerda;
+    TextElement &titulo = onde.addMemo(QRectF(esquerda, 0, largura, 2 * altura(8)));
     titulo.setCaption(texto);
     titulo.setStretches(false);
     estilo(titulo, 8, true, alinhamento);
     const auto linhas = reporting::TextMetrics(titulo.font()).wrap(texto, largura, false).size();
     const double alturaTexto = qMin<qsizetype>(linhas, 2) * altura(8);
-    titulo.setRect(QRectF(c.esquerda + 0.53, topoCelula + (alturaCelula - alturaTexto) / 2, largura, alturaTexto));
+    titulo.setRect(QRectF(esquerda, topoCelula + (alturaCelula - alturaTexto) / 2, largura, alturaTexto));
 }
 
 // A boxed legend list under a silver title: one DESCRICAO a row between two lines,
@@ -127,8 +130,11 @@ void R08TabelaResumo::montaLinha()
     for (double x : {0.265, 55.033, 77.788, 147.374, 188.649, 200.555, 235.744, 273.58})
         linhaVertical(ppDetailBand7, x, 0, kAlturaLinha).setStretchesWithParent(true);
 
-    auto valor = [&](const Coluna &c, const QString &nome, Qt::Alignment alinhamento) {
-        campo(ppDetailBand7, nome, c.valorEsquerda, kTopoValor, c.valorLargura, 8, false, alinhamento);
+    auto texto = [&](const Coluna &c, const QString &nome) {
+        campo(ppDetailBand7, nome, c.valorEsquerda, kTopoValor, c.valorLargura, 8);
+    };
+    auto numero = [&](const Coluna &c, const QString &nome) {
+        valor(ppDetailBand7, nome, c.valorEsquerda, kTopoValor, c.valorLargura, 8, false, Qt::AlignRight);
     };
     // Texts of any length wrap anywhere, blank lines kept, and grow the row.
     auto memo = [](reporting::ElementContainer &onde, const Coluna &c, const QString &nome) {
@@ -136,15 +142,15 @@ void R08TabelaResumo::montaLinha()
         texto.setWrap(TextElement::Wrap::AnyCharacter);
         estilo(texto, 8, false, Qt::AlignLeft);
     };
-    valor(kCamara, QStringLiteral("CAMARA"), Qt::AlignLeft);
-    valor(kHabilitacao, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"), Qt::AlignLeft);
+    texto(kCamara, QStringLiteral("CAMARA"));
+    texto(kHabilitacao, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
     ppRegionResumoDadosConformePara = &ppDetailBand7.addRegion(
         QRectF(kConformePara.valorEsquerda, kTopoValor, kConformePara.valorLargura, altura(8)));
     memo(*ppRegionResumoDadosConformePara, kConformePara, QStringLiteral("STATUS"));
     memo(ppDetailBand7, kMotivo, QStringLiteral("ANOMALIAS"));
-    valor(kTotal, QStringLiteral("TOTAL_CAMARA"), Qt::AlignRight);
-    valor(kDesclassificadas, QStringLiteral("DESCLASSIFICADOS"), Qt::AlignRight);
-    valor(kHabilitadas, QStringLiteral("CLASSIFICADOS"), Qt::AlignRight);
+    numero(kTotal, QStringLiteral("TOTAL_CAMARA"));
+    numero(kDesclassificadas, QStringLiteral("DESCLASSIFICADOS"));
+    numero(kHabilitadas, QStringLiteral("CLASSIFICADOS"));
 }
 
 void R08TabelaResumo::montaTotais()
