@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the module and runs the main job on the demo plant:
-# writes the demo plant database (build/demo/planta-demo.db, or $R08_DEMO_DB) and
-# prints its summary.
+# writes the demo plant database (build/demo/planta-demo.db, or $R08_DEMO_DB), prints
+# its summary, then writes the R08 report of the plant's day to a PDF
+# (build/demo/r08-demo.pdf, or $R08_DEMO_PDF) and prints where it is.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${R08_BUILD_DIR:-$here/build}"
@@ -13,5 +14,9 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export R08_ROLE_PASSWORD="${R08_ROLE_PASSWORD:-DEMO0R080PAPEL0VORAN0USER0000}"
 
 demo="${R08_DEMO_DB:-$build/demo/planta-demo.db}"
-mkdir -p "$(dirname "$demo")"
-"$build/install/bin/r08" demo-db "$demo" --force
+pdf="${R08_DEMO_PDF:-$build/demo/r08-demo.pdf}"
+day="$(date +%d/%m/%Y)"
+mkdir -p "$(dirname "$demo")" "$(dirname "$pdf")"
+"$build/install/bin/r08" demo-db "$demo" --date "$day" --force
+"$build/install/bin/r08" report --db "$demo" --company 1 --date "$day" --pdf "$pdf"
+echo "Relatório R08 da planta de demonstração: $pdf"
