@@ -211,6 +211,16 @@ private Q_SLOTS:
             vermelhos += pixelsVermelhos(pdf, p, m_dir);
         QCOMPARE(vermelhos > 0, celulaVermelha);
     }
+
+    void impressoraInexistente()
+    {
+        const Saida s = roda({QStringLiteral("--connection-file"), arquivoDeConexao(), QStringLiteral("--date"),
+                              QStringLiteral("05/03/2024"), QStringLiteral("--print"),
+                              QStringLiteral("Impressora Inexistente R08")});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("A impressora \"Impressora Inexistente R08\" não foi encontrada.")),
+                 qPrintable(s.err));
+    }
 };
 
 QTEST_MAIN(tst_R08ReportPdf)
