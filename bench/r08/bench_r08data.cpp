@@ -5,6 +5,7 @@
 // the process's processor time; the peak memory of the process comes last.
 //
 //   bench_r08data [ANIMAIS...]        default: 1000 2000 4000 8000
+#include "Medicao.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -24,26 +25,10 @@
 
 namespace {
 
+using medicao::cpuMs;
+using medicao::picoDeMemoriaKb;
+
 const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
-
-qint64 picoDeMemoriaKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linha : f.readAll().split('\n')) {
-        if (linha.startsWith("VmHWM:"))
-            return linha.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-double cpuMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 // Median of a few runs: wall-clock time and the process's processor time (the
 // second is what counts on a machine that other jobs keep busy).

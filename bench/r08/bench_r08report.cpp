@@ -6,6 +6,7 @@
 // run of the whole chain in a fresh process, as a user's command runs it.
 //
 //   bench_r08report [ANIMAIS...]        default: 1000 2000 4000 8000
+#include "Medicao.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -27,27 +28,11 @@
 
 namespace {
 
+using medicao::cpuMs;
+using medicao::picoDeMemoriaKb;
+
 const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
 const QDate kDia(2024, 3, 5);
-
-qint64 picoDeMemoriaKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linha : f.readAll().split('\n')) {
-        if (linha.startsWith("VmHWM:"))
-            return linha.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-double cpuMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 struct Tempo
 {
