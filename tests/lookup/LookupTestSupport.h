@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <QMessageBox>
 #include <QTimer>
@@ -28,9 +29,15 @@ public:
     WhenModal(QWidget *window, std::function<void()> action) : m_window(window), m_action(std::move(action))
     {
         m_timer.setInterval(5);
+        m_waited.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QApplication::activeModalWidget() != m_window || QApplication::activeWindow() != m_window)
+            if (QApplication::activeModalWidget() != m_window || QApplication::activeWindow() != m_window) {
+                // A window that closes while it is being shown leaves its modal
+                // wait running for ever: stop the test rather than hang.
+                if (m_waited.elapsed() > 10000)
+                    qFatal("the window never became the active modal window");
                 return;
+            }
             m_timer.stop();
             m_ran = true;
             m_action();
@@ -47,6 +54,7 @@ private:
     QWidget *m_window;
     std::function<void()> m_action;
     QTimer m_timer;
+    QElapsedTimer m_waited;
     bool m_ran = false;
 };
 
