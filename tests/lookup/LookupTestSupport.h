@@ -21,8 +21,8 @@ T *namedChild(const QObject *window, const char *name)
 }
 
 // Runs an action once a window is the active modal window, i.e. inside its
-// exec() and active, from a timer of the event loop that exec() runs. ran() tells whether
-// the window was ever shown.
+// exec() and active, from a timer of the event loop that exec() runs. ran()
+// tells whether the window was ever shown.
 class WhenModal
 {
 public:

@@ -465,7 +465,9 @@ private Q_SLOTS:
         m_dialog->parametrosPesquisa.Sql = QStringLiteral("select i.codigo \"Codigo\", i.nome \"Nome\" from item i order by i.ordem");
         WhenModal act(m_dialog.get(), [&] {
             QVERIFY(wordBox()->hasFocus());
+            QVERIFY(!child<QToolButton>("B_Localiza")->isEnabled());
             QTest::keyClicks(wordBox(), QStringLiteral("zzz"));
+            QVERIFY(child<QToolButton>("B_Localiza")->isEnabled());
             QTest::keyClick(wordBox(), Qt::Key_Return);
             QCOMPARE(codesShown(), QStringList());
             QVERIFY(grid()->hasFocus());
