@@ -1,0 +1,65 @@
+#include "R08Pesquisas.h"
+
+namespace r08 {
+
+namespace {
+
+// A company code as a number literal (the codes are whole numbers); null for none.
+QString numero(std::optional<double> valor)
+{
+    return valor ? QString::number(*valor, 'g', 15) : QStringLiteral("null");
+}
+
+// A text literal that always stays one literal, whatever the text holds.
+QString literal(const QString &texto)
+{
+    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString sqlPesquisaDestino()
+{
+    return QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.ativo"
+                          " from voran_pec.destino_abate d"
+                          " where d.tipo_destino = 'P'"
+                          " and not exists (select 1 from voran.clausula_in c where c.chave = 3 and c.caracter = d.sigla)"
+                          " order by prioridade");
+}
+
+QString sqlPesquisaLote(std::optional<double> codigoEmpresa, const QString &dataExibida)
+{
+    // The owner or the farm may be unknown: the description then keeps its other parts.
+    return QStringLiteral("select 0 SEL, l.sequencia \"Sequência\","
+                          " '( '||l.sequencia||' )'"
+                          "||coalesce(voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate), '')"
+                          "||' - '"
+                          "||coalesce(voran_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate), '')"
+                          " \"Propriedade Rural\""
+                          " from voran_pec.lote_abate l, voran_pec.ordem_compra_gado o"
+                          " where l.id_ordem_compra_gado = o.id_ordem_compra_gado"
+                          " and o.codigo_empresa = ")
+           + numero(codigoEmpresa) + QStringLiteral(" and l.data = ") + literal(dataExibida)
+           + QStringLiteral(" and not exists (select 1 from voran.clausula_in c where c.chave = 4 and c.numero = l.sequencia)"
+                            " order by l.sequencia");
+}
+
+QString sqlPesquisaCamara(bool incluirCamaraSequestro, std::optional<double> codigoEmpresa, const QDate &dataAbate)
+{
+    const QString tipo = incluirCamaraSequestro ? QStringLiteral("AND C.TIPO_CAMARA IN ('C', 'S')")
+                                                : QStringLiteral("AND C.TIPO_CAMARA = 'C'");
+    return QStringLiteral("SELECT 0 SEL, C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.ATIVO"
+                          " FROM VORAN_MAT.CAMARA C"
+                          " WHERE C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM VORAN.CLAUSULA_IN C WHERE C.CHAVE = 1) ")
+           + tipo
+           + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORAN_MAT.ENDERECO_ALMOXARIFADO E, VORAN_MAT.ALMOXARIFADO A"
+                            " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = ")
+           + numero(codigoEmpresa)
+           + QStringLiteral(" AND E.ID_CAMARA = C.ID_CAMARA)"
+                            " AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H"
+                            " WHERE H.ID_CAMARA   =  C.ID_CAMARA AND H.DATA_ABATE  =  ")
+           + literal(dataAbate.toString(QStringLiteral("dd/MM/yyyy")))
+           + QStringLiteral(") ORDER BY C.CODIGO_CAMARA ASC");
+}
+
+} // namespace r08
