@@ -120,7 +120,8 @@ void Module::SetEmpresa(double codigo_empresa)
 void Module::Ex_F_RMapeamentoCamaraResfriamentoV6(bool modal)
 {
     ensureRunning();
-    auto window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(m_application.get());
+    auto window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(
+        m_application.get(), *Global_Library->DBXConnection, *F_PesquisaGlobal7Report);
     F_RMapeamentoCamaraResfriamentoV6 = window.get();
 
     const QDateTime server = database::DataHoraServidor(*Global_Library->DBXConnection);
@@ -149,6 +150,10 @@ void Module::LibExit()
 void Module::releaseModuleObjects()
 {
     m_released = true;
+    // Report windows left open stay until the unload, but they read through the
+    // connection and the lookup dialog that go now: nothing may be started in them.
+    for (auto *window : m_application->findChildren<TF_RMapeamentoCamaraResfriamentoV6 *>(Qt::FindDirectChildrenOnly))
+        window->setEnabled(false);
     // Each reference is cleared before its object goes, and the dialogs go before the
     // connection they hold.
     delete std::exchange(F_PesquisaGlobal7, nullptr);

@@ -5,6 +5,7 @@
 #include "database/TGlobal_Library.h"
 #include "host/Module.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -103,6 +104,23 @@ private Q_SLOTS:
         QCOMPARE(setUpSteps(statements), QStringList({"set_role", "set_nls_parameters", "set_empresa", "set_empresa"}));
         QCOMPARE(company(), 5.0);
         QCOMPARE(connection().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("3"));
+    }
+
+    // A report window left open stays after LibExit, but nothing can be started in
+    // it: the connection and the lookup dialog it reads through are gone.
+    void libExitDisablesTheWindowsLeftOpen()
+    {
+        dbSync(QStringLiteral("SERVER NAME=%1"));
+        m_module->Ex_F_RMapeamentoCamaraResfriamentoV6(false);
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("F_RMapeamentoCamaraResfriamentoV6") && w->isVisible())
+                window = w;
+        }
+        QVERIFY(window && window->isEnabled());
+        m_module->LibExit();
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isEnabled());
     }
 };
 
