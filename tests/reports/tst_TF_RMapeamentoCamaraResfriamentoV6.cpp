@@ -1,0 +1,654 @@
+// The R08 window with real widgets on a small plant day: what it shows, how its
+// filter boxes, lookups and line list behave, and what its preview and print command
+// does with the command core's answer.
+#include "ModalAnswerer.h"
+#include "PdfTools.h"
+#include "R08Fixture.h"
+#include "SessionTestSupport.h"
+#include "TestDatabase.h"
+#include "data/DataSet.h"
+#include "data/Query.h"
+#include "database/RotinasBanco.h"
+#include "database/TGlobal_Library.h"
+#include "forms/TCF_Preview7.h"
+#include "lookup/TF_PesquisaGlobal7Report.h"
+#include "reports/r08/LookupComboBox.h"
+#include "reports/r08/MaskedDateEdit.h"
+#include "reports/r08/R08Command.h"
+#include "reports/r08/R08Pesquisas.h"
+#include "reports/r08/R08Report.h"
+#include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QScopeGuard>
+#include <QtTest>
+
+namespace {
+
+const QString kSemDados = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
+const QString kSemData = QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. ");
+
+// What the lookup dialog was given and what the scratch table held when it opened.
+struct Pesquisa
+{
+    QString sql;
+    QStringList chave;  // the values under the lookup's key
+    QStringList linhas; // the first data column of the rows the dialog shows
+};
+
+QStringList ordenadas(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+} // namespace
+
+class tst_TF_RMapeamentoCamaraResfriamentoV6 : public QObject
+{
+    Q_OBJECT
+
+private:
+    using Janela = TF_RMapeamentoCamaraResfriamentoV6;
+
+    data::Connection &conexao() const { return *m_library->DBXConnection; }
+
+    // The values under one scratch key of the window's session, sorted.
+    QStringList chave(int c) const
+    {
+        data::Query q(conexao());
+        q.setSql(QStringLiteral("SELECT COALESCE(CAST(numero AS VARCHAR(20)), caracter) v FROM voran.clausula_in "
+                                "WHERE chave = :c"));
+        q.setParam(QStringLiteral("c"), c);
+        data::DataSet ds = q.open();
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << ds.value(QStringLiteral("v")).toString();
+        return ordenadas(out);
+    }
+
+    QTableView *grade() const { return m_pesquisa->findChild<QTableView *>(); }
+
+    // The first data column of each row the lookup dialog shows.
+    QStringList linhasDaGrade() const
+    {
+        QStringList out;
+        const QAbstractItemModel *m = grade()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 1).data().toString();
+        return out;
+    }
+
+    // Double-clicks the row whose first data column holds the value: the dialog
+    // ticks it and confirms.
+    void escolhe(const QString &valor) const
+    {
+        const int row = int(linhasDaGrade().indexOf(valor));
+        QVERIFY2(row >= 0, qPrintable(valor));
+        const QRect cell = grade()->visualRect(grade()->model()->index(row, 1));
+        QTest::mouseDClick(grade()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Runs a lookup the way the user starts it, records what the dialog received and
+    // answers it with the given action (nothing: cancel).
+    Pesquisa pesquisa(const std::function<void()> &inicia, int chaveDaPesquisa,
+                      const std::function<void()> &responde = {})
+    {
+        Pesquisa vista;
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *dialog) {
+            // Whatever a failed check leaves undone, the dialog closes.
+            const auto fecha = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            QCOMPARE(dialog, static_cast<QDialog *>(m_pesquisa.get()));
+            vista.sql = m_pesquisa->parametrosPesquisa.Sql;
+            QVERIFY(m_pesquisa->parametrosPesquisa.utilizaMultiplasSelecao);
+            vista.chave = chave(chaveDaPesquisa);
+            vista.linhas = linhasDaGrade();
+            if (responde)
+                responde();
+        });
+        inicia();
+        [&] { QCOMPARE(answerer.texts(), QStringList()); }(); // no message box on the way
+        return vista;
+    }
+
+    void clica(QToolButton *button) const { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Types a text into a box, replacing what it held, and leaves the focus there.
+    void digita(QPlainTextEdit *edt, const QString &texto) const
+    {
+        edt->setFocus();
+        edt->setPlainText(texto);
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<database::TGlobal_Library> m_library;
+    std::unique_ptr<TF_PesquisaGlobal7Report> m_pesquisa;
+    std::unique_ptr<Janela> m_janela;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useTestSettings();
+        m_db = std::make_unique<TestDatabase>();
+        R08Fixture::cria(*m_db);
+        // More chambers opened that day, so that the chamber lookup has a choice:
+        // 12, the quarantine chamber 7, the inactive 9 and company 2's 21.
+        m_db->insert(QStringLiteral("voran_pec.historico_abertura_camara"),
+                     {QStringLiteral("id_historico_abertura_camara"), QStringLiteral("id_camara"),
+                      QStringLiteral("data_abate"), QStringLiteral("maturacao")},
+                     {{2, 2, R08Fixture::dia(), 0}, {3, 3, R08Fixture::dia(), 0}, {4, 4, R08Fixture::dia(), 0},
+                      {5, 5, R08Fixture::dia(), 0}});
+    }
+
+    // The window as the host opens it: a session of company 1, the module's lookup
+    // dialog, shown.
+    void init()
+    {
+        m_library = std::make_unique<database::TGlobal_Library>();
+        data::Connection &c = conexao();
+        c.setDatabase(m_db->database());
+        c.setUserName(m_db->userName());
+        c.setPassword(m_db->password());
+        c.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        c.open();
+        m_pesquisa = std::make_unique<TF_PesquisaGlobal7Report>(c);
+        m_janela = std::make_unique<Janela>(nullptr, c, *m_pesquisa);
+        m_janela->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    }
+
+    void cleanup()
+    {
+        m_janela.reset();
+        m_pesquisa.reset();
+        m_library.reset();
+    }
+
+    void showingTheWindow()
+    {
+        Janela &w = *m_janela;
+        QCOMPARE(w.windowTitle(), QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+        QCOMPARE(w.size(), QSize(508, 435));
+        QCOMPARE(w.cxDateEditDataAbate->date(), QDate::currentDate());
+
+        // The session company's line first; the window stands on it and holds its
+        // company's settings.
+        QCOMPARE(w.DBLookupComboBoxLinha->count(), 2);
+        QCOMPARE(w.DBLookupComboBoxLinha->itemText(0), QStringLiteral("Abate Bovinos"));
+        QCOMPARE(w.DBLookupComboBoxLinha->itemText(1), QStringLiteral("Abate Dois"));
+        QCOMPARE(w.DBLookupComboBoxLinha->keyValue().toDouble(), 10.0);
+        QCOMPARE(w.comando().campos().ImprimiDataEmissao, true);
+        QCOMPARE(w.comando().campos().considerar_carcaca_A_AB, 1);
+
+        for (QPlainTextEdit *edt : {w.edtDestinos, w.edtLote, w.edtCamara}) {
+            QCOMPARE(edt->toPlainText(), QString());
+            QCOMPARE(edt->size(), QSize(81, 72));
+            QCOMPARE(edt->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        }
+        for (QLabel *side : {w.lblDestinos, w.txtLote, w.txtCamara}) {
+            QCOMPARE(side->text(), QStringLiteral("<Todas>"));
+            QVERIFY(side->font().bold());
+            QCOMPARE(side->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        }
+        QCOMPARE(w.lblLinha->text(), QStringLiteral("Linha Produção"));
+        QCOMPARE(w.lblDataAbate->text(), QStringLiteral("Data do Abate"));
+        QCOMPARE(w.lblHabilitacao->text(), QStringLiteral("Habilitação"));
+        QCOMPARE(w.lblLote->text(), QStringLiteral("Lote"));
+        QCOMPARE(w.lblCamara->text(), QStringLiteral("Câmara"));
+        QCOMPARE(w.chkExibirConformePara->text(), QStringLiteral("Exibir Conforme Para"));
+        QCOMPARE(w.chkExibirAssinatura->text(), QStringLiteral("Exibir Assinaturas"));
+        QCOMPARE(w.chkIncluirCamaraSequestro->text(), QStringLiteral("Incluir Câmaras Sequestro"));
+        QVERIFY(w.chkExibirConformePara->isChecked());
+        QVERIFY(!w.chkExibirAssinatura->isChecked());
+        QVERIFY(!w.chkIncluirCamaraSequestro->isChecked());
+
+        // Tab visits the controls in their order; the lookup buttons never take the focus.
+        const QList<QWidget *> ordem{w.DBLookupComboBoxLinha, w.cxDateEditDataAbate,   w.edtDestinos,
+                                     w.edtLote,               w.edtCamara,             w.chkExibirConformePara,
+                                     w.chkExibirAssinatura,   w.chkIncluirCamaraSequestro};
+        w.DBLookupComboBoxLinha->setFocus();
+        for (int i = 1; i < ordem.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), ordem.at(i));
+        }
+        for (QToolButton *b : {w.b_pesquisaDestino, w.btnLote, w.btnCamara})
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    }
+
+    void dateEditor_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+
+        QTest::newRow("whole date") << "05032024" << QDate(2024, 3, 5);
+        QTest::newRow("half typed") << "0503" << QDate();
+        QTest::newRow("no such day") << "31022024" << QDate();
+        QTest::newRow("letters refused by the mask") << "ab05032024" << QDate(2024, 3, 5);
+    }
+
+    void dateEditor()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        MaskedDateEdit *editor = m_janela->cxDateEditDataAbate;
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(editor->date(), QDate());
+        editor->setCursorPosition(0);
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->date(), date);
+    }
+
+    // Leaving a box sets its side label: what an empty box means, or nothing.
+    void sideLabels_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("destinations empty") << "edtDestinos" << "" << "<Todas>";
+        QTest::newRow("destinations blanks and line breaks") << "edtDestinos" << " \n\t\n " << "<Todas>";
+        QTest::newRow("destinations with a value") << "edtDestinos" << "UE" << "";
+        QTest::newRow("lots empty") << "edtLote" << "" << "<Todos>";
+        QTest::newRow("lots blanks") << "edtLote" << "\n  \n" << "<Todos>";
+        QTest::newRow("lots with a value") << "edtLote" << "\n 2\n" << "";
+        QTest::newRow("chambers empty") << "edtCamara" << "" << "<Todas>";
+        QTest::newRow("chambers with a value") << "edtCamara" << "3" << "";
+    }
+
+    void sideLabels()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        Janela &w = *m_janela;
+        auto *edt = w.findChild<QPlainTextEdit *>(box);
+        QLabel *side = edt == w.edtDestinos ? w.lblDestinos : edt == w.edtLote ? w.txtLote : w.txtCamara;
+        digita(edt, QStringLiteral("x"));
+        QTest::keyClick(edt, Qt::Key_Tab);
+        QCOMPARE(side->text(), QString());
+        digita(edt, text);
+        QTest::keyClick(edt, Qt::Key_Tab);
+        QCOMPARE(side->text(), label);
+    }
+
+    // F3 in a box runs its lookup whatever the shift state; other keys do not.
+    void f3RunsTheLookup_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("statementPiece");
+
+        QTest::newRow("destinations") << "edtDestinos" << int(Qt::NoModifier) << "voran_pec.destino_abate d";
+        QTest::newRow("destinations, Shift") << "edtDestinos" << int(Qt::ShiftModifier) << "voran_pec.destino_abate d";
+        QTest::newRow("lots, Ctrl") << "edtLote" << int(Qt::ControlModifier) << "voran_pec.lote_abate l";
+        QTest::newRow("chambers, Ctrl+Shift")
+            << "edtCamara" << int(Qt::ControlModifier | Qt::ShiftModifier) << "VORAN_MAT.CAMARA C";
+    }
+
+    void f3RunsTheLookup()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, modifiers);
+        QFETCH(QString, statementPiece);
+        auto *edt = m_janela->findChild<QPlainTextEdit *>(box);
+        edt->setFocus();
+        int aberturas = 0;
+        const Pesquisa vista = pesquisa(
+            [&] {
+                QTest::keyClick(edt, Qt::Key_F2, Qt::KeyboardModifiers(modifiers));
+                QTest::keyClick(edt, Qt::Key_F3, Qt::KeyboardModifiers(modifiers));
+            },
+            0, [&] { ++aberturas; });
+        QCOMPARE(aberturas, 1);
+        QVERIFY2(vista.sql.contains(statementPiece), qPrintable(vista.sql));
+    }
+
+    // Each lookup writes its box's values under its key first, so that its list
+    // leaves them out; the chosen values become new last lines of the box.
+    void destinationLookup()
+    {
+        Janela &w = *m_janela;
+        digita(w.edtDestinos, QStringLiteral("UE\n\nXX"));
+        const Pesquisa vista = pesquisa([&] { clica(w.b_pesquisaDestino); }, 3, [&] { escolhe(QStringLiteral("MI")); });
+        QCOMPARE(vista.chave, QStringList({QStringLiteral("UE"), QStringLiteral("XX")}));
+        // Product destinations only, by priority, without those in the box.
+        QCOMPARE(vista.linhas, QStringList({QStringLiteral("CN"), QStringLiteral("MI")}));
+        QCOMPARE(w.edtDestinos->toPlainText(), QStringLiteral("UE\n\nXX\nMI"));
+        QCOMPARE(w.focusWidget(), w.edtDestinos);
+        QCOMPARE(w.lblDestinos->text(), QString());
+    }
+
+    void lotLookup()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        digita(w.edtLote, QStringLiteral(" 1"));
+        // One row left: the dialog opens on it, and OK returns it unticked.
+        const Pesquisa vista = pesquisa([&] { clica(w.btnLote); }, 4, [&] {
+            QTest::mouseClick(m_pesquisa->findChild<QToolButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        QCOMPARE(vista.chave, QStringList({QStringLiteral("1")}));
+        QVERIFY2(vista.sql.contains(QStringLiteral(" and o.codigo_empresa = 1 and l.data = '05/03/2024' ")),
+                 qPrintable(vista.sql));
+        QCOMPARE(vista.linhas, QStringList({QStringLiteral("2")}));
+        QCOMPARE(w.edtLote->toPlainText(), QStringLiteral(" 1\n2"));
+        QCOMPARE(w.txtLote->text(), QString());
+
+        // Company 2's line: its own lot, with the owner and farm unknown.
+        w.DBLookupComboBoxLinha->setCurrentIndex(1);
+        digita(w.edtLote, QString());
+        const Pesquisa outra = pesquisa([&] { clica(w.btnLote); }, 4);
+        QVERIFY2(outra.sql.contains(QStringLiteral(" and o.codigo_empresa = 2 ")), qPrintable(outra.sql));
+        QCOMPARE(outra.linhas, QStringList({QStringLiteral("1")}));
+        QCOMPARE(w.edtLote->toPlainText(), QString()); // cancelled: the box is as it was
+    }
+
+    void lotLookupWithoutADate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("empty editor") << QDate();
+        QTest::newRow("the zero day") << QDate(1899, 12, 30);
+    }
+
+    void lotLookupWithoutADate()
+    {
+        QFETCH(QDate, date);
+        Janela &w = *m_janela;
+        database::LimpaClausulaIn(conexao(), 4);
+        database::InsereClausulaIn(conexao(), 4, 99);
+        w.cxDateEditDataAbate->setDate(date);
+        digita(w.edtLote, QStringLiteral("1"));
+        ModalAnswerer answerer;
+        int dialogs = 0;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++dialogs;
+            d->reject();
+        });
+        clica(w.btnLote);
+        QCOMPARE(answerer.texts(), QStringList{kSemData});
+        QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(chave(4), QStringList({QStringLiteral("99")}));
+    }
+
+    void chamberLookup_data()
+    {
+        QTest::addColumn<bool>("quarantine");
+        QTest::addColumn<QString>("typeClause");
+        QTest::addColumn<QStringList>("listed");
+
+        QTest::newRow("ordinary chambers") << false << "AND C.TIPO_CAMARA = 'C'" << QStringList{"3"};
+        QTest::newRow("with quarantine") << true << "AND C.TIPO_CAMARA IN ('C', 'S')" << QStringList{"3", "7"};
+    }
+
+    void chamberLookup()
+    {
+        QFETCH(bool, quarantine);
+        QFETCH(QString, typeClause);
+        QFETCH(QStringList, listed);
+        Janela &w = *m_janela;
+        w.chkIncluirCamaraSequestro->setChecked(quarantine);
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        digita(w.edtCamara, QStringLiteral("12"));
+        // Company 1's active chambers opened that day, without 12 which is in the box.
+        const Pesquisa vista = pesquisa([&] { clica(w.btnCamara); }, 1, [&] { escolhe(listed.last()); });
+        QCOMPARE(vista.chave, QStringList({QStringLiteral("12")}));
+        QVERIFY2(vista.sql.contains(typeClause), qPrintable(vista.sql));
+        QVERIFY2(vista.sql.contains(QStringLiteral("AND A.CODIGO_EMPRESA = 1 ")), qPrintable(vista.sql));
+        QVERIFY2(vista.sql.contains(QStringLiteral("H.DATA_ABATE  =  '05/03/2024')")), qPrintable(vista.sql));
+        QCOMPARE(vista.linhas, listed);
+        QCOMPARE(w.edtCamara->toPlainText(), QStringLiteral("12\n") + listed.last());
+        QCOMPARE(w.txtCamara->text(), QString());
+    }
+
+    // A cancelled lookup leaves the box and its label, though the key was refilled;
+    // a box line that is not a whole number stops the lookup before the dialog.
+    void cancelledAndRefusedLookups()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        const Pesquisa vista = pesquisa([&] { clica(w.btnCamara); }, 1);
+        QVERIFY(!vista.sql.isEmpty());
+        QCOMPARE(w.edtCamara->toPlainText(), QString());
+        QCOMPARE(w.txtCamara->text(), QStringLiteral("<Todas>"));
+
+        digita(w.edtCamara, QStringLiteral("3\n12a"));
+        ModalAnswerer answerer;
+        int dialogs = 0;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++dialogs;
+            d->reject();
+        });
+        clica(w.btnCamara);
+        QCOMPARE(answerer.texts(), QStringList{"'12a' não é um valor inteiro válido"});
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(chave(1), QStringList({QStringLiteral("3")}));
+    }
+
+    // Quotes in the date text stay inside its literal: the statement still runs.
+    void lotStatementKeepsTheDateInItsLiteral()
+    {
+        data::Query q(conexao());
+        q.setSql(QStringList{QStringLiteral("SELECT T.* FROM ("), r08::sqlPesquisaLote(1.0, QStringLiteral("05/03/2024' or 1=1 --")),
+                             QStringLiteral(") T")});
+        QCOMPARE(q.open().recordCount(), 0);
+        QCOMPARE(r08::sqlPesquisaLote(std::nullopt, QStringLiteral("05/03/2024")).contains(QStringLiteral("o.codigo_empresa = null")), true);
+    }
+
+    // Only closing the list reads the emission-date setting again; choosing a line
+    // with the keys while the list is closed does not.
+    void lineCloseUpRule()
+    {
+        Janela &w = *m_janela;
+        LookupComboBox *linha = w.DBLookupComboBoxLinha;
+        const r08::R08Campos &campos = w.comando().campos();
+        QCOMPARE(campos.ImprimiDataEmissao, true);
+
+        linha->setFocus();
+        QTest::keyClick(linha, Qt::Key_Down);
+        QCOMPARE(linha->keyValue().toDouble(), 20.0);
+        QCoreApplication::processEvents();
+        QCOMPARE(campos.ImprimiDataEmissao, true); // still company 1's setting
+        QCOMPARE(w.comando().dados().cds_LinhaProducao.value(QStringLiteral("CODIGO_EMPRESA")).toInt(), 2);
+
+        // Opened and closed without a choice: the current line's company is read.
+        linha->showPopup();
+        QTRY_VERIFY(linha->view()->isVisible());
+        QTest::keyClick(linha->view(), Qt::Key_Escape);
+        QTRY_COMPARE(campos.ImprimiDataEmissao, false);
+
+        // A choice made in the list.
+        linha->showPopup();
+        QTRY_VERIFY(linha->view()->isVisible());
+        QTest::keyClick(linha->view(), Qt::Key_Up);
+        QTest::keyClick(linha->view(), Qt::Key_Return);
+        QTRY_COMPARE(campos.ImprimiDataEmissao, true);
+        QCOMPARE(linha->keyValue().toDouble(), 10.0);
+        QCOMPARE(campos.considerar_carcaca_A_AB, 1); // read only when the window was shown
+    }
+
+    // The lot and chamber boxes are read line by line by the command: blank lines
+    // skipped, a line that is not a whole number stops it with the conversion error
+    // after the destinations' key was refilled.
+    void commandReadsTheBoxes_data()
+    {
+        QTest::addColumn<QString>("lots");
+        QTest::addColumn<QString>("chambers");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("lotKey");
+        QTest::addColumn<QStringList>("chamberKey");
+
+        const QStringList antes{QStringLiteral("99")};
+        QTest::newRow("lot with a trailing blank")
+            << "1\n12 " << "" << "'12 ' não é um valor inteiro válido" << QStringList{"1"} << antes;
+        QTest::newRow("lot with a letter") << "12a" << "" << "'12a' não é um valor inteiro válido" << QStringList() << antes;
+        QTest::newRow("lot 1,2 is one value") << "1,2" << "" << "'1,2' não é um valor inteiro válido" << QStringList() << antes;
+        QTest::newRow("chamber with a letter")
+            << "" << "3\nx" << "'x' não é um valor inteiro válido" << QStringList() << QStringList{"3"};
+        QTest::newRow("leading blank and blank lines")
+            << "\n 2\n \n" << "\n12\n" << kSemDados << QStringList{"2"} << QStringList{"12"};
+    }
+
+    void commandReadsTheBoxes()
+    {
+        QFETCH(QString, lots);
+        QFETCH(QString, chambers);
+        QFETCH(QString, error);
+        QFETCH(QStringList, lotKey);
+        QFETCH(QStringList, chamberKey);
+        Janela &w = *m_janela;
+        database::InsereClausulaIn(conexao(), 1, 99);
+        // A day without slaughter: a command that runs through finds no data.
+        w.cxDateEditDataAbate->setDate(QDate(2020, 1, 1));
+        digita(w.edtDestinos, QStringLiteral("CN\n UE "));
+        digita(w.edtLote, lots);
+        digita(w.edtCamara, chambers);
+        ModalAnswerer answerer;
+        clica(w.B_Visualiza);
+        QCOMPARE(answerer.texts(), QStringList{error});
+        QCOMPARE(chave(3), QStringList({QStringLiteral(" UE "), QStringLiteral("CN")}));
+        QCOMPARE(chave(4), lotKey);
+        QCOMPARE(chave(1), chamberKey);
+        QCOMPARE(w.comando().campos().listaProcedenciaFiltro, QStringLiteral("CN,  UE "));
+
+        // The window stays usable: the next command runs.
+        digita(w.edtLote, QString());
+        digita(w.edtCamara, QString());
+        clica(w.B_Imprime);
+        QCOMPARE(answerer.texts(), QStringList({error, kSemDados}));
+    }
+
+    void noDataMessage_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("preview, a day without slaughter") << QDate(2020, 1, 1) << false;
+        QTest::newRow("print, no date") << QDate() << true;
+    }
+
+    void noDataMessage()
+    {
+        QFETCH(QDate, date);
+        QFETCH(bool, print);
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(date);
+        ModalAnswerer answerer;
+        int dialogs = 0;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++dialogs;
+            d->reject();
+        });
+        clica(print ? w.B_Imprime : w.B_Visualiza);
+        QCOMPARE(answerer.texts(), QStringList{kSemDados});
+        QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Information});
+        QCOMPARE(dialogs, 0);
+    }
+
+    // "Exibir Assinaturas" and "Incluir Câmaras Sequestro" switch their report
+    // elements before the master runs, also when it finds nothing.
+    void optionsSwitchTheReportAlsoWithoutData()
+    {
+        Janela &w = *m_janela;
+        const r08::R08Report &rel = w.relatorio();
+        w.cxDateEditDataAbate->setDate(QDate(2020, 1, 1));
+        ModalAnswerer answerer;
+        for (const bool marcado : {true, false}) {
+            w.chkExibirAssinatura->setChecked(marcado);
+            w.chkIncluirCamaraSequestro->setChecked(!marcado);
+            clica(w.B_Visualiza);
+            QCOMPARE(rel.resumo.ppRegionAssinatura->isVisible(), marcado);
+            QCOMPARE(rel.pplblIncluirCamaraSequestro->isVisible(), !marcado);
+        }
+        QCOMPARE(answerer.texts(), QStringList({kSemDados, kSemDados}));
+    }
+
+    // The preview window belongs to the form while it runs and is released after;
+    // a second command while it runs is refused without a word.
+    void previewAndTheBusyGuard()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        QPointer<TCF_Preview7> preview;
+        int previews = 0;
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *d) {
+            preview = qobject_cast<TCF_Preview7 *>(d);
+            QVERIFY(preview);
+            ++previews;
+            QCOMPARE(preview->parent(), &w);
+            QCOMPARE(TCF_Preview7::current(), preview.data());
+            w.B_Visualiza->click();
+            w.B_Imprime->click();
+            d->close();
+        });
+        clica(w.B_Visualiza);
+        QCOMPARE(previews, 1);
+        QCOMPARE(answerer.texts(), QStringList());
+        QTRY_VERIFY(!preview);
+        QCOMPARE(w.comando().dados().cds_Relatorio.recordCount(), 2);
+    }
+
+    // The print button prints the report through the print dialog: here to a PDF
+    // file, as a user may choose.
+    void printsThroughThePrintDialog()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        digita(w.edtCamara, QStringLiteral("3"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r08.pdf"));
+        int dialogs = 0;
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++dialogs;
+            QVERIFY(qobject_cast<QPrintDialog *>(d));
+            auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+            QVERIFY(file);
+            file->setText(path);
+            d->accept();
+        });
+        clica(w.B_Imprime);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(answerer.texts(), QStringList());
+        const QString texto = pdftools::text(path);
+        QVERIFY2(texto.contains(QStringLiteral("3 - Câmara Três")), qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("Câmara Doze")), qPrintable(texto));
+    }
+
+    // A failing statement ends the command with the database's text; the window
+    // goes on working.
+    void databaseErrorLeavesTheWindowUsable()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        m_db->exec(QStringLiteral("ALTER TABLE voran_pec.registro_abate RENAME TO registro_abate_fora;"));
+        ModalAnswerer answerer;
+        clica(w.B_Visualiza);
+        m_db->exec(QStringLiteral("ALTER TABLE voran_pec.registro_abate_fora RENAME TO registro_abate;"));
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});
+        QVERIFY2(answerer.texts().first().contains(QStringLiteral("registro_abate"), Qt::CaseInsensitive), qPrintable(answerer.texts().first()));
+
+        w.cxDateEditDataAbate->setDate(QDate(2020, 1, 1));
+        clica(w.B_Visualiza);
+        QCOMPARE(answerer.texts().last(), kSemDados);
+    }
+};
+
+QTEST_MAIN(tst_TF_RMapeamentoCamaraResfriamentoV6)
+#include "tst_TF_RMapeamentoCamaraResfriamentoV6.moc"
