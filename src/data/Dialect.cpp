@@ -36,6 +36,56 @@ QString rewritePackageCalls(const QString &sql, bool keepSchema)
     return out;
 }
 
+// Applies `code` to the statement text outside quoted literals, quoted names and
+// comments, and `literal` to each single-quoted literal (quotes included), so that a
+// word the user typed into a literal is never taken for a name to translate.
+template <typename Code, typename Literal>
+QString rewriteOutsideLiterals(const QString &sql, Code code, Literal literal)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    qsizetype segment = 0, i = 0;
+    auto flushCode = [&](qsizetype end) {
+        if (end > segment)
+            out += code(sql.mid(segment, end - segment));
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        qsizetype end = -1;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            end = qMin(j + 1, n);
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype nl = sql.indexOf(QLatin1Char('\n'), i);
+            end = nl < 0 ? n : nl;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            end = close < 0 ? n : close + 2;
+        }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        flushCode(i);
+        const QString piece = sql.mid(i, end - i);
+        out += c == QLatin1Char('\'') ? literal(piece) : piece;
+        i = segment = end;
+    }
+    flushCode(n);
+    return out;
+}
+
 class SqliteDialect final : public Dialect
 {
 public:
@@ -53,13 +103,23 @@ public:
                                                  QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression dateRe(QStringLiteral(R"('(\d{2})/(\d{2})/(\d{4})')"));
 
-        QString s = rewritePackageCalls(sql, false);
-        s.replace(schemaRe, QString());
-        s.replace(sysdateRe, QStringLiteral("sysdate()"));
-        s.replace(userRe, QStringLiteral("user()"));
-        s.replace(concatRe, QStringLiteral("group_concat("));
-        s.replace(dateRe, QStringLiteral("'\\3-\\2-\\1'"));
-        return s;
+        auto code = [](const QString &text) {
+            QString s = rewritePackageCalls(text, false);
+            s.replace(schemaRe, QString());
+            s.replace(sysdateRe, QStringLiteral("sysdate()"));
+            s.replace(userRe, QStringLiteral("user()"));
+            s.replace(concatRe, QStringLiteral("group_concat("));
+            return s;
+        };
+        // A literal that is exactly a day/month/year date is read by the session as a
+        // date; SQLite keeps dates as ISO text.
+        auto literal = [](const QString &text) {
+            const auto m = dateRe.match(text);
+            if (m.hasMatch() && m.capturedLength() == text.size())
+                return QStringLiteral("'%1-%2-%3'").arg(m.captured(3), m.captured(2), m.captured(1));
+            return text;
+        };
+        return rewriteOutsideLiterals(sql, code, literal);
     }
 
     QString placeholder(const QVariant &) const override { return QStringLiteral("?"); }
@@ -104,10 +164,13 @@ public:
                                                   QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression concatRe(QStringLiteral(R"(\bWM_CONCAT\s*\()"),
                                                  QRegularExpression::CaseInsensitiveOption);
-        QString s = rewritePackageCalls(sql, true);
-        s.replace(sysdateRe, QStringLiteral("voran.sysdate()"));
-        s.replace(concatRe, QStringLiteral("voran.wm_concat("));
-        return s;
+        auto code = [](const QString &text) {
+            QString s = rewritePackageCalls(text, true);
+            s.replace(sysdateRe, QStringLiteral("voran.sysdate()"));
+            s.replace(concatRe, QStringLiteral("voran.wm_concat("));
+            return s;
+        };
+        return rewriteOutsideLiterals(sql, code, [](const QString &text) { return text; });
     }
 
     QString enableRoleStatement() const override { return QStringLiteral("SET ROLE voran_user"); }

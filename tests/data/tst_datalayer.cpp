@@ -214,6 +214,11 @@ private Q_SLOTS:
                                         << "SELECT sysdate(), TRIM(user()), r.user_id";
         QTest::newRow("aggregate") << "TO_TEXT(WM_CONCAT(NUMERO))" << "TO_TEXT(group_concat(NUMERO))";
         QTest::newRow("date literal") << "l.data = '05/03/2024'" << "l.data = '2024-03-05'";
+        QTest::newRow("words inside literals stay") << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'"
+                                                    << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'";
+        QTest::newRow("quoted names and comments stay") << "SELECT \"USER\" /* voran.x */ FROM voran.t -- SYSDATE"
+                                                        << "SELECT \"USER\" /* voran.x */ FROM t -- SYSDATE";
+        QTest::newRow("doubled quotes inside a literal") << "'it''s USER' || USER" << "'it''s USER' || user()";
     }
     void sqliteDialectTranslatesHostNames()
     {
