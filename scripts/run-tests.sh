@@ -12,5 +12,8 @@ trap 'bash "$here/scripts/pg-cluster.sh" stop' EXIT
 eval "$(bash "$here/scripts/pg-cluster.sh" start)"
 
 export QT_QPA_PLATFORM=offscreen
+# Qt wants a private runtime folder; a shell without a login session has none.
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
