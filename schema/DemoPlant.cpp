@@ -20,7 +20,9 @@ DemoPlantSummary DemoPlant::write(data::Connection &connection)
         throw data::Error(QStringLiteral("A quantidade de animais deve estar entre 1 e %1.").arg(kMaxAnimals));
     if (!m_options.date.isValid())
         throw data::Error(QStringLiteral("Data do abate inválida."));
-    if (m_options.rolePassword.isEmpty())
+    // A PostgreSQL server enables the role by membership; only SQLite keeps a password.
+    const bool rolePassword = connection.engine() == data::Engine::SQLite;
+    if (rolePassword && m_options.rolePassword.isEmpty())
         throw data::Error(QStringLiteral("A senha do papel do banco de dados não foi informada."));
 
     createReferenceSchema(connection);
@@ -33,7 +35,8 @@ DemoPlantSummary DemoPlant::write(data::Connection &connection)
         const quint64 high = random.next();
         const quint64 low = random.next();
         const QString salt = QString::number(high, 16) + QString::number(low, 16);
-        setRolePassword(connection, QStringLiteral("VORAN_USER"), m_options.rolePassword, salt);
+        if (rolePassword)
+            setRolePassword(connection, QStringLiteral("VORAN_USER"), m_options.rolePassword, salt);
         DemoCatalog::write(connection);
         writeDemoDay(connection, m_options, random, summary);
         if (!db.commit())

@@ -15,7 +15,7 @@ struct DemoPlantOptions
     int animals = 400;
     quint64 seed = 1;
     QDate date;           // the slaughter day
-    QString rolePassword; // enables VORAN_USER; only its hash is written
+    QString rolePassword; // enables VORAN_USER on SQLite; only its hash is written
 };
 
 // What one run wrote.

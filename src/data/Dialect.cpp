@@ -162,11 +162,15 @@ public:
     {
         static const QRegularExpression sysdateRe(QStringLiteral(R"(\bSYSDATE\b(?!\s*\())"),
                                                   QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression userRe(QStringLiteral(R"((?<![.\w])USER\b(?!\s*\())"),
+                                               QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression concatRe(QStringLiteral(R"(\bWM_CONCAT\s*\()"),
                                                  QRegularExpression::CaseInsensitiveOption);
         auto code = [](const QString &text) {
             QString s = rewritePackageCalls(text, true);
             s.replace(sysdateRe, QStringLiteral("voran.sysdate()"));
+            // The login's name: once the module's role is enabled, current_user names the role.
+            s.replace(userRe, QStringLiteral("upper(session_user)"));
             s.replace(concatRe, QStringLiteral("voran.wm_concat("));
             return s;
         };
@@ -178,8 +182,12 @@ public:
     QString placeholder(const QVariant &v) const override
     {
         // The server cannot infer the type of every parameter (":d is null"), so each
-        // occurrence carries the type of the bound value.
+        // occurrence carries the type of the bound value. A null without a type is
+        // the literal NULL, which takes its type from where it stands (a column of
+        // an INSERT, a function's argument).
         switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            return QStringLiteral("NULL");
         case QMetaType::Int:
         case QMetaType::Short:
         case QMetaType::UShort:

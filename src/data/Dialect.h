@@ -19,7 +19,7 @@ enum class Engine { SQLite, PostgreSQL };
 //   schema.pkg_name.function(    a package function: schema.pkg_name__function( on
 //                                PostgreSQL, pkg_name__function( on SQLite
 //   SYSDATE                      the server's clock, a function of the reference schema
-//   USER                         the database user of the session
+//   USER                         the database user of the session, in upper case
 //   WM_CONCAT(expr)              comma-joining aggregate, no defined order
 //   'dd/mm/yyyy'                 a date literal in the session's national format
 //                                (SQLite stores ISO text, so it is rewritten there)
@@ -31,7 +31,10 @@ public:
     virtual Engine engine() const = 0;
     virtual QString translate(const QString &sql) const = 0;
 
-    // The positional placeholder for one occurrence of a named parameter holding v.
+    // The positional placeholder ("?") for one occurrence of a named parameter
+    // holding v. A text without "?" stands for the value itself and takes no bound
+    // value (an untyped null is written NULL where the engine must know each
+    // parameter's type).
     virtual QString placeholder(const QVariant &v) const = 0;
     // The value as the driver must receive it (dates as the engine stores them, ...).
     virtual QVariant toDriver(const QVariant &v) const = 0;

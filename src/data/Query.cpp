@@ -269,8 +269,10 @@ QSqlQuery prepareAndBind(Connection &connection, const QString &text,
             }
         }
         sql += QStringView(text).mid(last, r.start - last);
-        sql += dialect.placeholder(value);
-        values.append(dialect.toDriver(value));
+        const QString placeholder = dialect.placeholder(value);
+        sql += placeholder;
+        if (placeholder.contains(QLatin1Char('?')))
+            values.append(dialect.toDriver(value));
         last = r.start + r.length;
     }
     sql += QStringView(text).mid(last);

@@ -4,7 +4,7 @@
 #include "Settings.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/SqliteFunctions.h"
+#include "schema/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,8 +65,9 @@ TGlobal_Library::TGlobal_Library(QObject *parent)
     setObjectName(QStringLiteral("Global_Library"));
     SQLconectionThreads->setObjectName(QStringLiteral("SQLconectionThreads"));
     DBXConnection->setObjectName(QStringLiteral("DBXConnection"));
-    // On SQLite the session objects are functions of each connection.
-    DBXConnection->addOpenHook(schema::installSqliteFunctions);
+    // On SQLite the session objects are functions of each connection; a PostgreSQL
+    // session starts with its scratch rows cleared.
+    DBXConnection->addOpenHook(schema::prepareSession);
     DBXConnection->setAfterConnect([this](data::Connection &sender) { DBXConnectionAfterConnect(sender); });
     FormCreate();
 }

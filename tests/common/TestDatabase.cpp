@@ -3,10 +3,11 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "schema/ReferenceSchema.h"
-#include "schema/SqliteFunctions.h"
+#include "schema/Session.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 #include <sqlite3.h>
@@ -40,8 +41,58 @@ TestDatabase::TestDatabase()
 
 TestDatabase::~TestDatabase()
 {
-    if (m_engine == data::Engine::PostgreSQL)
+    if (m_engine == data::Engine::PostgreSQL) {
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+        for (const QString &role : std::as_const(m_logins))
+            adminExec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    }
+}
+
+QString TestDatabase::connectionText() const
+{
+    QString text = QStringLiteral("SERVER NAME=%1\r\n").arg(m_database);
+    if (m_engine == data::Engine::PostgreSQL)
+        text += QStringLiteral("USER NAME=%1\r\nPASSWORD=%2\r\n").arg(m_user, m_password);
+    return text;
+}
+
+namespace {
+
+QString randomPassword()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString password;
+    for (int i = 0; i < 20; ++i)
+        password += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return password;
+}
+
+} // namespace
+
+TestDatabase::Login TestDatabase::createLogin(const QString &name, bool roleMember)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z][a-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        qFatal("bad login name: %s", qPrintable(name));
+    if (m_engine == data::Engine::SQLite)
+        return {name, QStringLiteral("senha0") + name};
+    // Roles belong to the whole server: the database's name keeps them apart.
+    Login login{m_pgName + QLatin1Char('_') + name, randomPassword()};
+    adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login.name, login.password));
+    m_logins << login.name;
+    if (roleMember)
+        adminExec(QStringLiteral("GRANT voran_user TO %1").arg(login.name));
+    return login;
+}
+
+void TestDatabase::changePassword(Login &login) const
+{
+    if (m_engine == data::Engine::SQLite) {
+        login.password += QLatin1Char('0');
+        return;
+    }
+    login.password = randomPassword();
+    adminExec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(login.name, login.password));
 }
 
 void TestDatabase::adminExec(const QString &statement) const
@@ -65,7 +116,7 @@ std::unique_ptr<data::Connection> TestDatabase::connection() const
     c->setDatabase(m_database);
     c->setUserName(m_user);
     c->setPassword(m_password);
-    c->addOpenHook(schema::installSqliteFunctions);
+    c->addOpenHook(schema::prepareSession);
     return c;
 }
 
@@ -91,7 +142,10 @@ void TestDatabase::createReferenceSchema() const
     auto c = connection();
     try {
         schema::createReferenceSchema(*c);
-        schema::setRolePassword(*c, QStringLiteral("VORAN_USER"), rolePassword());
+        // On PostgreSQL the role is a real one, which the test user joins by
+        // creating the schema; only SQLite checks a password.
+        if (m_engine == data::Engine::SQLite)
+            schema::setRolePassword(*c, QStringLiteral("VORAN_USER"), rolePassword());
     } catch (const data::Error &e) {
         qFatal("reference schema failed: %s", e.what());
     }

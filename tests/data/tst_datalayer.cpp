@@ -260,6 +260,7 @@ private Q_SLOTS:
 
     void everyStatementRunIsReported()
     {
+        m_conn->open(); // the session's own set-up statements are not counted here
         QStringList log;
         connect(m_conn.get(), &Connection::executed, this, [&](const QString &s) { log << s; });
         Query q(*m_conn);

@@ -2,6 +2,8 @@
 
 #include "TestDatabase.h"
 
+#include <QRegularExpression>
+
 void useTestSettings()
 {
     qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
@@ -10,10 +12,15 @@ void useTestSettings()
 
 QStringList setUpSteps(const QSignalSpy &statements)
 {
+    // The role is enabled by a function on SQLite and by SET ROLE on PostgreSQL.
+    static const QRegularExpression role(QStringLiteral("set[_ ]role"), QRegularExpression::CaseInsensitiveOption);
     QStringList steps;
     for (const QList<QVariant> &s : statements) {
-        for (const char *step : {"set_role", "set_nls_parameters", "set_empresa"}) {
-            if (s.at(0).toString().contains(QLatin1String(step), Qt::CaseInsensitive))
+        const QString sql = s.at(0).toString();
+        if (sql.contains(role))
+            steps << QStringLiteral("set_role");
+        for (const char *step : {"set_nls_parameters", "set_empresa"}) {
+            if (sql.contains(QLatin1String(step), Qt::CaseInsensitive))
                 steps << QLatin1String(step);
         }
     }

@@ -120,24 +120,34 @@ private Q_SLOTS:
     void setUpStopsAtAFailingStep_data()
     {
         QTest::addColumn<QByteArray>("password"); // empty: not set
+        QTest::addColumn<bool>("roleMember");     // the login may enable the role
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("role password not set") << QByteArray() << "R08_ROLE_PASSWORD";
-        QTest::newRow("wrong role password") << QByteArray("SENHAERRADA123") << "";
+        if (m_db->engine() == data::Engine::SQLite) {
+            QTest::newRow("role password not set") << QByteArray() << true << "R08_ROLE_PASSWORD";
+            QTest::newRow("wrong role password") << QByteArray("SENHAERRADA123") << true << "";
+        } else {
+            // The server enables the role by membership, and asks for no password.
+            QTest::newRow("login outside the role") << QByteArray("SENHAERRADA123") << false << "voran_user";
+        }
     }
 
     void setUpStopsAtAFailingStep()
     {
         QFETCH(QByteArray, password);
+        QFETCH(bool, roleMember);
         QFETCH(QString, message);
-        if (m_db->engine() != data::Engine::SQLite)
-            QSKIP("the role takes no password on this engine");
         if (password.isEmpty())
             qunsetenv("R08_ROLE_PASSWORD");
         else
             qputenv("R08_ROLE_PASSWORD", password);
 
         auto lib = library();
+        if (!roleMember) {
+            const TestDatabase::Login login = m_db->createLogin(QStringLiteral("sem_papel"), false);
+            lib->DBXConnection->setUserName(login.name);
+            lib->DBXConnection->setPassword(login.password);
+        }
         QSignalSpy statements(lib->DBXConnection, &data::Connection::executed);
         try {
             lib->DBXConnection->open();
@@ -149,6 +159,21 @@ private Q_SLOTS:
         }
         QCOMPARE(setUpSteps(statements), QStringList()); // nothing after the role ran
         QVERIFY(lib->DBXConnection->isOpen()); // partly prepared, as the server leaves it
+    }
+
+    void serverRoleNeedsNoPassword()
+    {
+        qunsetenv("R08_ROLE_PASSWORD");
+        auto lib = library();
+        if (m_db->engine() == data::Engine::SQLite) {
+            QVERIFY_THROWS_EXCEPTION(data::Error, lib->DBXConnection->open());
+            return;
+        }
+        // The password setting is neither needed nor read: the statements run as the role.
+        lib->DBXConnection->open();
+        data::Query q(*lib->DBXConnection);
+        q.add(QStringLiteral("SELECT current_user AS papel FROM dual"));
+        QCOMPARE(q.open().value(QStringLiteral("papel")).toString(), QStringLiteral("voran_user"));
     }
 };
 

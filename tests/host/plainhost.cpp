@@ -1,7 +1,10 @@
 // A host without Qt of its own, as the plant's business application is: the module
 // brings its own application object. Runs one whole cycle and checks every answer.
 //
-//   plainhost LIBRARY DATABASE
+//   plainhost LIBRARY CONNECTION-TEXT
+//
+// CONNECTION-TEXT holds the NAME=VALUE lines of the database; the host adds
+// DEFAULT COMPANY=1.
 //
 // Exits 0 when every export answered as expected, 1 otherwise (printing what differed).
 
@@ -29,7 +32,7 @@ void expect(bool ok, const char *what, const char *detail)
 int main(int argc, char **argv)
 {
     if (argc != 3) {
-        std::fputs("uso: plainhost BIBLIOTECA BANCO\n", stderr);
+        std::fputs("uso: plainhost BIBLIOTECA TEXTO-DE-CONEXAO\n", stderr);
         return 2;
     }
     void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -44,7 +47,7 @@ int main(int argc, char **argv)
     const auto libExit = reinterpret_cast<R08_LibExit>(dlsym(library, "LibExit"));
     const auto ultimoErro = reinterpret_cast<R08_UltimoErro>(dlsym(library, "UltimoErro"));
 
-    const std::string text = std::string("SERVER NAME=") + argv[2] + "\r\nDEFAULT COMPANY=1\r\n";
+    const std::string text = std::string(argv[2]) + "\r\nDEFAULT COMPANY=1\r\n";
     expect(dbSync(nullptr, nullptr, text.c_str()) == 0, "DBSyncXE", ultimoErro());
     expect(setEmpresa(2) == 0, "SetEmpresa", ultimoErro());
     expect(report(nullptr, 0) == 0, "first non-modal request", ultimoErro());

@@ -97,9 +97,19 @@ class tst_Exports : public QObject
     Q_OBJECT
 
 private:
+    // The connection text of templ: %1 is the test database, {name} and {name:senha}
+    // the user name and password of one of the test's logins. A text that names no
+    // user gets the test user's lines after its own (a server asks for them).
     QByteArray connectionText(const QString &templ) const
     {
-        return QString(templ).replace(QStringLiteral("%1"), m_db->database()).toLocal8Bit();
+        QString text = QString(templ).replace(QStringLiteral("%1"), m_db->database());
+        for (auto it = m_logins.cbegin(); it != m_logins.cend(); ++it) {
+            text.replace(QLatin1Char('{') + it.key() + QStringLiteral(":senha}"), it->password);
+            text.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it->name);
+        }
+        if (!text.contains(QLatin1String("USER NAME"), Qt::CaseInsensitive))
+            text += QStringLiteral("\r\nUSER NAME=%1\r\nPASSWORD=%2").arg(m_db->userName(), m_db->password());
+        return text.toLocal8Bit();
     }
     int connect(const QString &templ) const
     {
@@ -116,6 +126,7 @@ private:
     }
 
     std::unique_ptr<TestDatabase> m_db;
+    QMap<QString, TestDatabase::Login> m_logins;
     QString m_path = QStringLiteral(R08_MODULE_PATH);
     void *m_lib = nullptr;
     R08_DBSyncXE m_dbSync = nullptr;
@@ -131,6 +142,8 @@ private Q_SLOTS:
         useTestSettings();
         m_db = std::make_unique<TestDatabase>();
         m_db->createReferenceSchema();
+        for (const char *name : {"u", "ana", "bia", "outro"})
+            m_logins.insert(QLatin1String(name), m_db->createLogin(QLatin1String(name)));
 
         QVERIFY(!moduleApplication());
         QCoreApplication *host = QCoreApplication::instance();
@@ -178,16 +191,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("connects");
 
-        QTest::newRow("CR LF") << "SERVER NAME=%1\r\nUSER NAME=u\r\nPASSWORD=p\r\nDEFAULT COMPANY=1\r\n" << true;
-        QTest::newRow("LF") << "USER NAME=u\nSERVER NAME=%1\nPASSWORD=p" << true;
-        QTest::newRow("CR") << "USER NAME=u\rSERVER NAME=%1\rPASSWORD=p" << true;
-        QTest::newRow("lower-case names") << "server name=%1\r\nuser name=u\r\ndefault company=2" << true;
+        QTest::newRow("CR LF") << "SERVER NAME=%1\r\nUSER NAME={u}\r\nPASSWORD={u:senha}\r\nDEFAULT COMPANY=1\r\n" << true;
+        QTest::newRow("LF") << "USER NAME={u}\nSERVER NAME=%1\nPASSWORD={u:senha}" << true;
+        QTest::newRow("CR") << "USER NAME={u}\rSERVER NAME=%1\rPASSWORD={u:senha}" << true;
+        QTest::newRow("lower-case names") << "server name=%1\r\nuser name={u}\r\npassword={u:senha}\r\ndefault company=2"
+                                          << true;
         QTest::newRow("blanks around the value") << "SERVER NAME=  %1 \t\r\n" << true;
         QTest::newRow("unknown names ignored") << "DRIVER=Ora\r\nSERVER NAME=%1\r\nROLE=x" << true;
         QTest::newRow("first line wins") << "SERVER NAME=%1\r\nSERVER NAME=/nao/existe.db" << true;
         QTest::newRow("first line wins, bad first") << "SERVER NAME=/nao/existe.db\r\nSERVER NAME=%1" << false;
         QTest::newRow("names are not trimmed") << " SERVER NAME=%1\r\nSERVER NAME =%1" << false;
-        QTest::newRow("no server") << "USER NAME=u\r\nPASSWORD=p" << false;
+        QTest::newRow("no server") << "USER NAME={u}\r\nPASSWORD={u:senha}" << false;
         QTest::newRow("company not a number") << "SERVER NAME=%1\r\nDEFAULT COMPANY=abc" << true;
     }
 
@@ -205,12 +219,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("connects"); // by the second call
 
-        const QString a = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=ana\r\nPASSWORD=s1\r\n");
-        QTest::newRow("other user") << a << "SERVER NAME=%1\r\nUSER NAME=bia\r\nPASSWORD=s1\r\n" << 1;
-        QTest::newRow("other password") << a << "SERVER NAME=%1\r\nUSER NAME=ana\r\nPASSWORD=s2\r\n" << 1;
+        // {ana:nova}: ana's password, changed between the two calls.
+        const QString a = QStringLiteral("SERVER NAME=%1\r\nUSER NAME={ana}\r\nPASSWORD={ana:senha}\r\n");
+        QTest::newRow("other user") << a << "SERVER NAME=%1\r\nUSER NAME={bia}\r\nPASSWORD={bia:senha}\r\n" << 1;
+        QTest::newRow("other password") << a << "SERVER NAME=%1\r\nUSER NAME={ana}\r\nPASSWORD={ana:nova}\r\n" << 1;
         QTest::newRow("same values, no company") << a << a << 0;
         QTest::newRow("same values apart from blanks")
-            << a << "SERVER NAME= %1\r\nUSER NAME=ana \r\nPASSWORD= s1\r\nDEFAULT COMPANY=\r\n" << 0;
+            << a << "SERVER NAME= %1\r\nUSER NAME={ana} \r\nPASSWORD= {ana:senha}\r\nDEFAULT COMPANY=\r\n" << 0;
         QTest::newRow("same company again") << a + "DEFAULT COMPANY=3" << a + "DEFAULT COMPANY=3" << 1;
         QTest::newRow("company removed") << a + "DEFAULT COMPANY=3" << a << 1;
     }
@@ -223,15 +238,20 @@ private Q_SLOTS:
 
         QObject *connection = moduleObject(QStringLiteral("DBXConnection"));
         QVERIFY(connection);
-        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=outro")), 0);
+        QCOMPARE(connect(QStringLiteral("SERVER NAME=%1\r\nUSER NAME={outro}\r\nPASSWORD={outro:senha}")), 0);
         QSignalSpy opened(connection, SIGNAL(connected()));
         QSignalSpy statements(connection, SIGNAL(executed(QString)));
         QCOMPARE(connect(first), 0);
         QCOMPARE(opened.count(), 1);
+        if (second.contains(QLatin1String("{ana:nova}"))) {
+            m_db->changePassword(m_logins[QStringLiteral("ana")]);
+            second.replace(QStringLiteral("{ana:nova}"), QStringLiteral("{ana:senha}"));
+        }
         QCOMPARE(connect(second), 0);
         QCOMPARE(opened.count(), 1 + connects);
 
-        // Every connect ran the whole session set-up, in order.
+        // Every connect ran the whole session set-up, in order (the role is enabled by
+        // a function on SQLite, by SET ROLE on PostgreSQL).
         QStringList expected;
         for (int i = 0; i < opened.count(); ++i)
             expected << "set_role" << "set_nls_parameters" << "set_empresa";

@@ -29,16 +29,25 @@ private:
     QProcess *runPlainHost(const QStringList &prefix = {})
     {
         return run(prefix + QStringList{QStringLiteral(R08_PLAINHOST_PATH), QStringLiteral(R08_MODULE_PATH),
-                                        m_db->database()});
+                                        m_db->connectionText()});
     }
 
     std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_dir;
+    QString m_outsiderFile; // connection text of a login that may not enable the role
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_db = std::make_unique<TestDatabase>();
         m_db->createReferenceSchema();
+        const TestDatabase::Login outsider = m_db->createLogin(QStringLiteral("sem_papel"), false);
+        m_outsiderFile = m_dir.filePath(QStringLiteral("sem_papel.txt"));
+        QFile file(m_outsiderFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n")
+                       .arg(m_db->database(), outsider.name, outsider.password)
+                       .toUtf8());
     }
 
     void wholeCycle()
@@ -76,8 +85,12 @@ private Q_SLOTS:
                                               << "empresa inválida";
         QTest::newRow("missing database") << QStringList{"--db", "/nao/existe.db"} << "" << 1
                                           << "Banco de dados não encontrado: /nao/existe.db";
-        QTest::newRow("wrong role password") << QStringList{"--db", "@"} << "SENHA0ERRADA0DO0PAPEL" << 1
-                                             << "VORAN_USER";
+        if (m_db->engine() == data::Engine::SQLite)
+            QTest::newRow("wrong role password") << QStringList{"--db", "@"} << "SENHA0ERRADA0DO0PAPEL" << 1
+                                                 << "VORAN_USER";
+        else // the server's role takes no password: membership is what counts
+            QTest::newRow("login outside the role") << QStringList{"--connection-file", m_outsiderFile}
+                                                    << "SENHA0ERRADA0DO0PAPEL" << 1 << "voran_user";
     }
 
     void r08HostReportsFailures()

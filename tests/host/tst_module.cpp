@@ -17,7 +17,15 @@ class tst_Module : public QObject
 
 private:
     data::Connection &connection() const { return *m_module->globalLibrary()->DBXConnection; }
-    void dbSync(const QString &templ) const { m_module->DBSyncXE(QString(templ).replace(QStringLiteral("%1"), m_db->database()).toLocal8Bit()); }
+    // Connects with the text templ, %1 standing for the test database. A text that
+    // names no user gets the test user's lines after its own (a server asks for them).
+    void dbSync(const QString &templ) const
+    {
+        QString text = QString(templ).replace(QStringLiteral("%1"), m_db->database());
+        if (!text.contains(QLatin1String("USER NAME"), Qt::CaseInsensitive))
+            text += QStringLiteral("\r\nUSER NAME=%1\r\nPASSWORD=%2").arg(m_db->userName(), m_db->password());
+        m_module->DBSyncXE(text.toLocal8Bit());
+    }
     double company() const
     {
         data::Query q(connection());
@@ -46,11 +54,14 @@ private Q_SLOTS:
 
     void connectionTextSetsTheConnection()
     {
-        dbSync(QStringLiteral("user name= ana \r\nSERVER NAME=%1\nserver name=/outro.db\rPASSWORD=x\r\n"
-                              "Default Company= 7 "));
+        const TestDatabase::Login ana = m_db->createLogin(QStringLiteral("ana"));
+        dbSync(QStringLiteral("user name= %2 \r\nSERVER NAME=%1\nserver name=/outro.db\rPASSWORD=%3\r\n"
+                              "Default Company= 7 ")
+                   .replace(QStringLiteral("%2"), ana.name)
+                   .replace(QStringLiteral("%3"), ana.password));
         QVERIFY(connection().isOpen());
         QCOMPARE(connection().database(), m_db->database());
-        QCOMPARE(connection().userName(), QStringLiteral("ana"));
+        QCOMPARE(connection().userName(), ana.name);
         QCOMPARE(connection().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral(" 7 "));
         QCOMPARE(company(), 7.0);
     }

@@ -1,0 +1,139 @@
+-- Session objects and built-ins (schema voran), for PostgreSQL 15.
+-- What each function computes is written in schema/README.md; the SQLite twin
+-- gives the same results.
+
+CREATE SCHEMA voran;
+
+-- The host's database role. A login enables it with SET ROLE: membership in the
+-- role is what entitles it, so no role password exists here. Roles belong to the
+-- whole cluster: the role may already be there (another database, or a script run
+-- at the same moment), and the creator of the schema becomes a member.
+DO $$
+BEGIN
+    BEGIN
+        CREATE ROLE voran_user NOLOGIN;
+    EXCEPTION WHEN duplicate_object OR unique_violation THEN
+        NULL;
+    END;
+    IF NOT pg_has_role(current_user, 'voran_user', 'MEMBER') THEN
+        BEGIN
+            GRANT voran_user TO CURRENT_USER;
+        EXCEPTION WHEN unique_violation THEN
+            NULL;
+        END;
+    END IF;
+END
+$$;
+
+-- The one-row table that constant SELECTs read from. Statements name it without
+-- a schema, as a built-in, so it lives where every session looks.
+CREATE TABLE public.dual (
+    dummy VARCHAR(1) NOT NULL
+);
+INSERT INTO public.dual (dummy) VALUES ('X');
+GRANT SELECT ON public.dual TO PUBLIC;
+
+-- lpad over numbers, as the report writes it (lpad(c.numero_camara,3,0)): the
+-- number is padded as its text. Texts keep the built-in lpad.
+CREATE FUNCTION public.lpad(valor numeric, tamanho integer, preenchimento numeric)
+    RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN pg_catalog.lpad(valor::text, tamanho, preenchimento::text);
+CREATE FUNCTION public.lpad(valor numeric, tamanho integer, preenchimento text)
+    RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN pg_catalog.lpad(valor::text, tamanho, preenchimento);
+CREATE FUNCTION public.lpad(valor numeric, tamanho integer)
+    RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN pg_catalog.lpad(valor::text, tamanho);
+
+-- How far the server's clock runs ahead of (positive) or behind (negative) the
+-- database server's own clock, in seconds. Exactly one row.
+CREATE TABLE voran.relogio_servidor (
+    id                    BIGINT NOT NULL PRIMARY KEY CHECK (id = 1),
+    deslocamento_segundos BIGINT NOT NULL
+);
+INSERT INTO voran.relogio_servidor (id, deslocamento_segundos) VALUES (1, 0);
+
+-- Companies a database user may work with (permissao_empresa). A user with no
+-- row here may work with every company; a user with rows only with those.
+CREATE TABLE voran.usuario_empresa (
+    usuario        VARCHAR(30) NOT NULL,
+    codigo_empresa BIGINT      NOT NULL,
+    PRIMARY KEY (usuario, codigo_empresa)
+);
+
+-- The scratch table. Every session sees and changes only its own rows: each row
+-- carries the backend process of the session that wrote it, and clausula_in is a
+-- view of the rows of the current backend (inserts through it are marked, deletes
+-- through it touch only the own rows). Rows outlive their session and process
+-- ids are reused, so a new session clears the rows of its process id first
+-- (voran.limpa_clausula_in_sessao). Unlogged: scratch rows need no crash safety.
+CREATE UNLOGGED TABLE voran.clausula_in_sessao (
+    sessao   INTEGER NOT NULL DEFAULT pg_backend_pid(),
+    chave    BIGINT  NOT NULL,
+    numero   NUMERIC,
+    data     TIMESTAMP,
+    caracter VARCHAR(4000)
+);
+CREATE INDEX clausula_in_sessao_chave ON voran.clausula_in_sessao (sessao, chave);
+
+CREATE VIEW voran.clausula_in AS
+    SELECT chave, numero, data, caracter
+      FROM voran.clausula_in_sessao
+     WHERE sessao = pg_backend_pid();
+
+-- Run when a session starts, before its role is enabled: removes rows that an
+-- ended session with the same process id left behind.
+CREATE FUNCTION voran.limpa_clausula_in_sessao() RETURNS void
+    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+        DELETE FROM voran.clausula_in_sessao WHERE sessao = pg_backend_pid()
+    $$;
+
+-- The national formats: dates written as day/month/year text read as such.
+-- Output stays ISO, which the client library reads.
+CREATE FUNCTION voran.set_nls_parameters() RETURNS void
+    LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    PERFORM set_config('datestyle', 'ISO, DMY', false);
+END
+$$;
+
+-- The session's current company, kept in a setting of the session (null until
+-- one is set; a null clears it).
+CREATE FUNCTION voran.pkg_voran__set_empresa(codigo double precision) RETURNS void
+    LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    PERFORM set_config('voran.empresa', coalesce(codigo::numeric::text, ''), false);
+END
+$$;
+
+CREATE FUNCTION voran.pkg_voran__get_empresa() RETURNS numeric
+    LANGUAGE sql STABLE
+    RETURN nullif(current_setting('voran.empresa', true), '')::numeric;
+
+-- The server's clock: the time the current statement started, in the session's
+-- time zone, to the second, plus the offset of relogio_servidor. The same for the
+-- whole statement.
+CREATE FUNCTION voran.sysdate() RETURNS timestamp
+    LANGUAGE sql STABLE
+    RETURN date_trunc('second', statement_timestamp()::timestamp)
+         + make_interval(secs => coalesce((SELECT r.deslocamento_segundos FROM voran.relogio_servidor r), 0));
+
+-- The comma-joining aggregate: every non-null value as its text, joined with ","
+-- and no blank, in the order the rows come; null when there is none.
+CREATE FUNCTION voran.wm_concat_passo(lista text, valor anyelement) RETURNS text
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+        SELECT CASE WHEN valor IS NULL THEN lista
+                    WHEN lista IS NULL THEN valor::text
+                    ELSE lista || ',' || valor::text END
+    $$;
+
+CREATE AGGREGATE voran.wm_concat(anyelement) (
+    SFUNC = voran.wm_concat_passo,
+    STYPE = text
+);
+
+-- Every login may look the session objects up (a session clears its scratch rows
+-- before it enables the role); the tables need the role.
+GRANT USAGE ON SCHEMA voran TO PUBLIC;
+GRANT SELECT, INSERT, UPDATE, DELETE ON voran.relogio_servidor, voran.usuario_empresa, voran.clausula_in
+    TO voran_user;
