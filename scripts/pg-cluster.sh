@@ -3,6 +3,9 @@
 # non-root user, for the tests. `start` prints shell assignments to eval:
 #   eval "$(bash scripts/pg-cluster.sh start)"; ...; bash scripts/pg-cluster.sh stop
 # Passwords are random per cluster and live only in the environment of the run.
+# `stop` ends the server and removes the cluster; `restart`, `pause` (stop the
+# server, keep the cluster) and `resume` serve the tests of a server that goes away.
+# R08_PG_DIR and R08_PG_PORT choose another cluster (a test's own).
 set -euo pipefail
 # One cluster per checkout, so that several checkouts on one machine do not meet.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +13,9 @@ tag="$(printf '%s' "$here" | cksum | cut -d' ' -f1)"
 dir="${R08_PG_DIR:-/tmp/r08-pg-$tag}"
 port="${R08_PG_PORT:-$((55000 + tag % 1000))}"
 bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+# Without autovacuum: its workers would hold the tests' databases (and template1)
+# open while a test creates or drops its database.
+server_options="-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c autovacuum=off"
 
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -22,7 +28,7 @@ as_owner() {
 case "${1:-}" in
 start)
   [ -x "$bindir/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; exit 1; }
-  "$0" stop >/dev/null 2>&1 || true
+  bash "$0" stop >/dev/null 2>&1 || true
   mkdir -p "$dir"
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
   admin_pw="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
@@ -34,7 +40,7 @@ start)
       --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
   rm -f "$pwfile"
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w start \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" >/dev/null
+      -o "$server_options" >/dev/null
   as_owner "$bindir/psql" -h "$dir" -p "$port" -U postgres -d postgres -qAt -v ON_ERROR_STOP=1 \
       -c "CREATE ROLE r08test LOGIN CREATEDB CREATEROLE PASSWORD '$test_pw'" >/dev/null
   echo "export R08_PG_HOST=127.0.0.1 R08_PG_PORT=$port R08_PG_USER=r08test R08_PG_PASSWORD=$test_pw R08_PG_ADMIN_PASSWORD=$admin_pw"
@@ -47,10 +53,17 @@ stop)
   ;;
 restart)
   as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w restart \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" >/dev/null
+      -o "$server_options" >/dev/null
+  ;;
+pause)
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+  ;;
+resume)
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w start \
+      -o "$server_options" >/dev/null
   ;;
 *)
-  echo "usage: $0 start|stop|restart" >&2
+  echo "usage: $0 start|stop|restart|pause|resume" >&2
   exit 2
   ;;
 esac

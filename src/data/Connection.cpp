@@ -107,6 +107,11 @@ bool Connection::isOpen() const
     return m_open;
 }
 
+bool Connection::sessionLost() const
+{
+    return m_open && !handle().isOpen();
+}
+
 QSqlDatabase Connection::handle() const
 {
     return QSqlDatabase::database(m_qtName, false);
@@ -124,8 +129,11 @@ void Connection::setAfterConnect(std::function<void(Connection &)> hook)
 
 void Connection::open()
 {
-    if (m_open)
-        return;
+    if (m_open) {
+        if (!sessionLost())
+            return;
+        close();
+    }
 
     QSqlDatabase db;
     if (engine() == Engine::PostgreSQL) {

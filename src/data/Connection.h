@@ -46,9 +46,14 @@ public:
     // Connects when closed; a no-op when open. Throws DatabaseError (the driver's
     // text) or Error (bad path). Open hooks run first, then the after-connect hook;
     // a failing hook leaves the connection open and its error reaches the caller.
+    // A connection whose session the server has ended (stopped, restarted) counts
+    // as closed here: it connects again, with the hooks, as a new session.
     void open();
     void close();
     bool isOpen() const;
+    // True when the connection is open but the server has ended its session. The
+    // driver notices that on the first statement after it happened, which fails.
+    bool sessionLost() const;
 
     // Called after every successful connect, before the after-connect hook.
     // Used to install per-connection database functions (SQLite).

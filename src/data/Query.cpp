@@ -281,20 +281,31 @@ QSqlQuery prepareAndBind(Connection &connection, const QString &text,
     QSqlQuery q(connection.handle());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // A failed statement reports the database's text. When the server had ended the
+    // session, the connection is closed as well, so that the next statement connects
+    // again and runs the session set-up on a new session.
+    const auto fail = [&connection, &q] {
+        const QString text = q.lastError().text();
+        if (connection.sessionLost()) {
+            q = QSqlQuery();
+            connection.close();
+        }
+        throw DatabaseError(text);
+    };
     if (values.isEmpty()) {
         // Without parameters the text goes as it is: PostgreSQL cannot prepare
         // utility statements (CREATE DATABASE, SET ROLE, ...).
         if (!q.exec(sql))
-            throw DatabaseError(q.lastError().text());
+            fail();
         Q_EMIT connection.executed(sql);
         return q;
     }
     if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text());
+        fail();
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+        fail();
     Q_EMIT connection.executed(sql);
     return q;
 }

@@ -12,10 +12,13 @@
 #include <QtTest>
 #include <sqlite3.h>
 
-TestDatabase::TestDatabase()
-    : m_engine(qEnvironmentVariable("R08_TEST_ENGINE") == QLatin1String("postgresql")
-                   ? data::Engine::PostgreSQL
-                   : data::Engine::SQLite)
+data::Engine TestDatabase::engineUnderTest()
+{
+    return qEnvironmentVariable("R08_TEST_ENGINE") == QLatin1String("postgresql") ? data::Engine::PostgreSQL
+                                                                                   : data::Engine::SQLite;
+}
+
+TestDatabase::TestDatabase() : m_engine(engineUnderTest())
 {
     if (m_engine == data::Engine::SQLite) {
         m_database = m_dir.filePath(QStringLiteral("test.db"));

@@ -25,6 +25,7 @@ public:
     QString userName() const { return m_user; }
     QString password() const { return m_password; }
     data::Engine engine() const { return m_engine; }
+    static data::Engine engineUnderTest(); // R08_TEST_ENGINE's
 
     // A new connection to this database, closed. On SQLite it installs the
     // reference schema's database functions and scratch table each time it opens.

@@ -93,6 +93,16 @@ private Q_SLOTS:
         QCOMPARE(q.open().value(QStringLiteral("n")).toInt(), 3);
         q.setParam(QStringLiteral("s"), QStringLiteral("Bia"));
         QCOMPARE(q.open().value(QStringLiteral("n")).toInt(), 1);
+
+        // A null without a type goes into columns of any type.
+        Query update(*m_conn);
+        update.setSql(QStringLiteral("UPDATE voran_pec.t SET stamp = :v, qty = :v, name = :v WHERE id = :id"));
+        update.setParam(QStringLiteral("v"), QVariant());
+        update.setParam(QStringLiteral("id"), 1);
+        QCOMPARE(update.execute(), 1);
+        q.setParam(QStringLiteral("s"), QVariant());
+        q.setSql(QStringLiteral("SELECT count(*) AS n FROM voran_pec.t WHERE stamp IS NULL AND qty IS NULL AND name IS NULL"));
+        QCOMPARE(q.open().value(QStringLiteral("n")).toInt(), 1);
     }
 
     void executeReportsRowsAndDatabaseErrors()
@@ -200,31 +210,52 @@ private Q_SLOTS:
         QCOMPARE(afterConnect, 2);
     }
 
-    void sqliteDialectTranslatesHostNames_data()
+    void dialectsTranslateHostNames_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("schema") << "select * from voran_pec.registro_abate r, VORAN_MAT.CAMARA c"
-                                << "select * from registro_abate r, CAMARA c";
-        QTest::newRow("package call") << "voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id)"
-                                      << "pkg_lote_abate__nome_pecuarista_lote(l.id)";
-        QTest::newRow("package call without arguments") << "x = VORAN.PKG_VORAN.GET_EMPRESA and"
-                                                        << "x = PKG_VORAN__GET_EMPRESA() and";
-        QTest::newRow("clock and user") << "SELECT SYSDATE, TRIM(USER), r.user_id"
-                                        << "SELECT sysdate(), TRIM(user()), r.user_id";
-        QTest::newRow("aggregate") << "TO_TEXT(WM_CONCAT(NUMERO))" << "TO_TEXT(group_concat(NUMERO))";
-        QTest::newRow("date literal") << "l.data = '05/03/2024'" << "l.data = '2024-03-05'";
-        QTest::newRow("words inside literals stay") << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'"
-                                                    << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'";
-        QTest::newRow("quoted names and comments stay") << "SELECT \"USER\" /* voran.x */ FROM voran.t -- SYSDATE"
-                                                        << "SELECT \"USER\" /* voran.x */ FROM t -- SYSDATE";
-        QTest::newRow("doubled quotes inside a literal") << "'it''s USER' || USER" << "'it''s USER' || user()";
+        const Engine sqlite = Engine::SQLite;
+        QTest::newRow("sqlite schema") << sqlite << "select * from voran_pec.registro_abate r, VORAN_MAT.CAMARA c"
+                                       << "select * from registro_abate r, CAMARA c";
+        QTest::newRow("sqlite package call") << sqlite << "voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id)"
+                                             << "pkg_lote_abate__nome_pecuarista_lote(l.id)";
+        QTest::newRow("sqlite package call without arguments") << sqlite << "x = VORAN.PKG_VORAN.GET_EMPRESA and"
+                                                               << "x = PKG_VORAN__GET_EMPRESA() and";
+        QTest::newRow("sqlite clock and user") << sqlite << "SELECT SYSDATE, TRIM(USER), r.user_id"
+                                               << "SELECT sysdate(), TRIM(user()), r.user_id";
+        QTest::newRow("sqlite aggregate") << sqlite << "TO_TEXT(WM_CONCAT(NUMERO))" << "TO_TEXT(group_concat(NUMERO))";
+        QTest::newRow("sqlite date literal") << sqlite << "l.data = '05/03/2024'" << "l.data = '2024-03-05'";
+        QTest::newRow("sqlite words inside literals stay")
+            << sqlite << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'"
+            << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'";
+        QTest::newRow("sqlite quoted names and comments stay")
+            << sqlite << "SELECT \"USER\" /* voran.x */ FROM voran.t -- SYSDATE"
+            << "SELECT \"USER\" /* voran.x */ FROM t -- SYSDATE";
+        QTest::newRow("sqlite doubled quotes inside a literal") << sqlite << "'it''s USER' || USER" << "'it''s USER' || user()";
+
+        const Engine postgres = Engine::PostgreSQL;
+        QTest::newRow("postgresql schema") << postgres << "select * from voran_pec.registro_abate r"
+                                           << "select * from voran_pec.registro_abate r";
+        QTest::newRow("postgresql package call") << postgres << "voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id)"
+                                                 << "voran_pec.pkg_lote_abate__nome_pecuarista_lote(l.id)";
+        QTest::newRow("postgresql package call without arguments")
+            << postgres << "x = VORAN.PKG_VORAN.GET_EMPRESA and" << "x = VORAN.PKG_VORAN__GET_EMPRESA() and";
+        QTest::newRow("postgresql clock and user") << postgres << "SELECT SYSDATE, TRIM(USER), r.user_id"
+                                                   << "SELECT voran.sysdate(), TRIM(upper(session_user)), r.user_id";
+        QTest::newRow("postgresql aggregate") << postgres << "TO_TEXT(WM_CONCAT(NUMERO))"
+                                              << "TO_TEXT(voran.wm_concat(NUMERO))";
+        // The session reads day/month/year dates (set_nls_parameters).
+        QTest::newRow("postgresql date literal") << postgres << "l.data = '05/03/2024'" << "l.data = '05/03/2024'";
+        QTest::newRow("postgresql user inside a literal stays") << postgres << "'it''s USER' || USER"
+                                                                << "'it''s USER' || upper(session_user)";
     }
-    void sqliteDialectTranslatesHostNames()
+    void dialectsTranslateHostNames()
     {
+        QFETCH(Engine, engine);
         QFETCH(QString, in);
         QFETCH(QString, out);
-        QCOMPARE(Dialect::create(Engine::SQLite)->translate(in), out);
+        QCOMPARE(Dialect::create(engine)->translate(in), out);
     }
 
     // The plant's server rules for text, which the lookups' searches rely on.

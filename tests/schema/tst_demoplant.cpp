@@ -34,6 +34,10 @@ private Q_SLOTS:
         options.rolePassword = TestDatabase::rolePassword();
         const schema::DemoPlantSummary summary = schema::DemoPlant(options).write(*c);
         QCOMPARE(summary.animals, animals);
+        // Dates written day/month/year read as the module's sessions read them.
+        Query nls(*c);
+        nls.setSql(QStringLiteral("SELECT voran.set_nls_parameters() FROM dual"));
+        nls.execute();
 
         QCOMPARE(count(*c, "SELECT count(*) FROM voran_pec.registro_abate WHERE data_abate = '05/03/2024'"), animals);
         QCOMPARE(count(*c, "SELECT sum(quantidade) FROM voran_pec.lote_abate"), animals);
@@ -72,10 +76,12 @@ private Q_SLOTS:
                            " FROM voran_pcp.linha_producao l"),
                  summary.traced);
         QVERIFY(summary.traced <= animals);
-        // The role works with the deployment's password.
+        // The role can be enabled as the session set-up does it (with the deployment's
+        // password where the engine asks for one).
         Query role(*c);
-        role.setSql(QStringLiteral("SELECT voran.set_role('VORAN_USER', :senha) FROM dual"));
-        role.setParam(QStringLiteral("senha"), TestDatabase::rolePassword());
+        role.setSql(c->dialect().enableRoleStatement());
+        if (role.paramNames().contains(QLatin1String("SENHA")))
+            role.setParam(QStringLiteral("senha"), TestDatabase::rolePassword());
         role.execute();
     }
 
@@ -83,9 +89,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("animals");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("error"); // empty: written
         QTest::newRow("no animals") << 0 << "x" << "A quantidade de animais deve estar entre 1 e 200000.";
-        QTest::newRow("no password") << 5 << "" << "A senha do papel do banco de dados não foi informada.";
+        // A server enables the role by membership: no password is needed there.
+        QTest::newRow("no password") << 5 << ""
+                                     << (TestDatabase::engineUnderTest() == Engine::SQLite
+                                             ? "A senha do papel do banco de dados não foi informada."
+                                             : "");
     }
     void refusesUnusableOptions()
     {
@@ -100,7 +110,7 @@ private Q_SLOTS:
         options.rolePassword = password;
         try {
             schema::DemoPlant(options).write(*c);
-            QFAIL("written");
+            QVERIFY2(error.isEmpty(), "written");
         } catch (const Error &e) {
             QCOMPARE(e.message(), error);
         }

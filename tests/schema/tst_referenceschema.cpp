@@ -141,10 +141,10 @@ private Q_SLOTS:
     void aFailedCreationLeavesNothingBehind()
     {
         TestDatabase db;
-        if (db.engine() != Engine::SQLite)
-            QSKIP("the conflicting table is written for SQLite's single schema");
         // A table of the last script already exists: the creation fails there.
-        db.exec(QStringLiteral("CREATE TABLE historico_abertura_camara (x INTEGER)"));
+        if (db.engine() == Engine::PostgreSQL)
+            db.exec(QStringLiteral("CREATE SCHEMA voran_pec"));
+        db.exec(QStringLiteral("CREATE TABLE voran_pec.historico_abertura_camara (x INTEGER)"));
         auto c = db.connection();
         try {
             schema::createReferenceSchema(*c);

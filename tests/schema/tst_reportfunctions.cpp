@@ -61,6 +61,10 @@ private Q_SLOTS:
                      {4, "OLD", "Inativo", "P", 3, 7.00, 0},
                      {5, "CONS", "Conserva", "I", 5, QVariant(), 1}});
         m_conn = m_db.connection();
+        // Dates written day/month/year read as the module's sessions read them.
+        Query nls(*m_conn);
+        nls.setSql(QStringLiteral("SELECT voran.set_nls_parameters() FROM dual"));
+        nls.execute();
     }
     void cleanupTestCase() { m_conn.reset(); }
 

@@ -96,31 +96,53 @@ private Q_SLOTS:
         QVERIFY2(server >= before && server <= after, qPrintable(server.toString(Qt::ISODate)));
     }
 
-    void rolePasswordIsChecked_data()
+    // SQLite checks the role's password in set_role; a PostgreSQL server lets the
+    // members of the role enable it with SET ROLE and asks for no password.
+    void roleIsEnabledOnlyForTheEntitled_data()
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QVariant>("password");
-        QTest::addColumn<QString>("error"); // empty: accepted
-        QTest::newRow("right") << "VORAN_USER" << QVariant(TestDatabase::rolePassword()) << QString();
-        QTest::newRow("role in lower case") << "voran_user" << QVariant(TestDatabase::rolePassword()) << QString();
-        QTest::newRow("wrong") << "VORAN_USER" << QVariant(QStringLiteral("ERRADA"))
-                               << QStringLiteral("Senha ausente ou inválida para o papel VORAN_USER");
-        QTest::newRow("password in lower case")
-            << "VORAN_USER" << QVariant(TestDatabase::rolePassword().toLower())
-            << QStringLiteral("Senha ausente ou inválida para o papel VORAN_USER");
-        QTest::newRow("missing") << "VORAN_USER" << QVariant()
-                                 << QStringLiteral("Senha ausente ou inválida para o papel VORAN_USER");
-        QTest::newRow("unknown role") << "VORAN_ADMIN" << QVariant(TestDatabase::rolePassword())
-                                      << QStringLiteral("Papel de banco de dados inexistente: VORAN_ADMIN");
+        QTest::addColumn<bool>("roleMember"); // PostgreSQL: the login is a member of the role
+        QTest::addColumn<QString>("error");   // empty: accepted
+        if (TestDatabase::engineUnderTest() == Engine::SQLite) {
+            const QVariant right(TestDatabase::rolePassword());
+            const QString wrong = QStringLiteral("Senha ausente ou inválida para o papel VORAN_USER");
+            QTest::newRow("right") << "VORAN_USER" << right << true << QString();
+            QTest::newRow("role in lower case") << "voran_user" << right << true << QString();
+            QTest::newRow("wrong") << "VORAN_USER" << QVariant(QStringLiteral("ERRADA")) << true << wrong;
+            QTest::newRow("password in lower case")
+                << "VORAN_USER" << QVariant(TestDatabase::rolePassword().toLower()) << true << wrong;
+            QTest::newRow("missing") << "VORAN_USER" << QVariant() << true << wrong;
+            QTest::newRow("unknown role") << "VORAN_ADMIN" << right << true
+                                          << QStringLiteral("Papel de banco de dados inexistente: VORAN_ADMIN");
+        } else {
+            QTest::newRow("member") << "voran_user" << QVariant() << true << QString();
+            QTest::newRow("not a member") << "voran_user" << QVariant() << false
+                                          << QStringLiteral("permission denied to set role \"voran_user\"");
+            QTest::newRow("unknown role") << "voran_admin" << QVariant() << true
+                                          << QStringLiteral("role \"voran_admin\" does not exist");
+        }
     }
-    void rolePasswordIsChecked()
+    void roleIsEnabledOnlyForTheEntitled()
     {
         QFETCH(QString, role);
         QFETCH(QVariant, password);
+        QFETCH(bool, roleMember);
         QFETCH(QString, error);
         auto c = m_db->connection();
+        Query q(*c);
+        if (m_db->engine() == Engine::SQLite) {
+            q.setSql(QStringLiteral("SELECT voran.set_role(:papel, :senha) FROM dual"));
+            q.setParam(QStringLiteral("papel"), role);
+            q.setParam(QStringLiteral("senha"), password);
+        } else {
+            const TestDatabase::Login login = m_db->createLogin(QStringLiteral("papel"), roleMember);
+            c->setUserName(login.name);
+            c->setPassword(login.password);
+            q.setSql(QStringLiteral("SET ROLE %1").arg(role));
+        }
         try {
-            run(*c, QStringLiteral("SELECT voran.set_role(:papel, :senha) FROM dual"), {{"papel", role}, {"senha", password}});
+            q.execute();
             QVERIFY2(error.isEmpty(), "accepted");
         } catch (const DatabaseError &e) {
             QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
@@ -131,6 +153,14 @@ private Q_SLOTS:
     {
         auto c = m_db->connection();
         Query q(*c);
+        if (m_db->engine() != Engine::SQLite) {
+            // The server's role has no password at all, and no one logs in as it.
+            q.setSql(QStringLiteral("SELECT rolcanlogin::int AS login FROM pg_roles WHERE rolname = 'voran_user'"));
+            QCOMPARE(q.open().value(0).toInt(), 0);
+            q.setSql(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = 'papel_banco'"));
+            QCOMPARE(q.open().value(0).toInt(), 0);
+            return;
+        }
         q.setSql(QStringLiteral("SELECT nome, sal, senha_sha256 FROM voran.papel_banco"));
         DataSet ds = q.open();
         QCOMPARE(ds.recordCount(), 1);
@@ -139,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(ds.value(QStringLiteral("senha_sha256")).toString().size(), 64);
     }
 
-    void nationalFormatsNeedNothing()
+    void nationalFormatsReadDayMonthYear()
     {
         auto c = m_db->connection();
         run(*c, QStringLiteral("SELECT voran.set_nls_parameters() FROM dual"));
@@ -151,16 +181,22 @@ private Q_SLOTS:
 
     void userIsTheConnectionsUserUpperCased()
     {
-        if (m_db->engine() != Engine::SQLite)
-            QSKIP("the server decides who the user is");
         auto c = m_db->connection();
         const QString sql = QStringLiteral("SELECT TRIM(USER) AS u FROM dual");
-        c->setUserName(QStringLiteral("operador"));
-        QCOMPARE(scalar(*c, sql).toString(), QStringLiteral("OPERADOR"));
-        c->setUserName(QString());
-        const QString login = qEnvironmentVariable("USER").toUpper();
-        if (!login.isEmpty())
-            QCOMPARE(scalar(*c, sql).toString(), login);
+        const TestDatabase::Login operador = m_db->createLogin(QStringLiteral("operador"));
+        c->setUserName(operador.name);
+        c->setPassword(operador.password);
+        QCOMPARE(scalar(*c, sql).toString(), operador.name.toUpper());
+        // Once the module's role is enabled, the user is still the login.
+        run(*c, c->dialect().enableRoleStatement(), {{"senha", TestDatabase::rolePassword()}});
+        QCOMPARE(scalar(*c, sql).toString(), operador.name.toUpper());
+        if (m_db->engine() == Engine::SQLite) {
+            // A file opened without a user name is the operating-system login's.
+            c->setUserName(QString());
+            const QString login = qEnvironmentVariable("USER").toUpper();
+            if (!login.isEmpty())
+                QCOMPARE(scalar(*c, sql).toString(), login);
+        }
     }
 
     void companyPermissionFollowsTheUsersCompanies()

@@ -2,7 +2,11 @@
 SELECT DISTINCT TMP.*
   FROM (SELECT A.SIGLA CLASSIFICACAO_RASTREABILIDADE,
                A.SIGLA || ' - ' || COALESCE(A.DESCRICAO, '') DESCRICAO,
-               '<= ' || COALESCE(CAST(A.LIMITE_PH AS VARCHAR(20)), '') PH,
+               -- The limit's shortest text (5.8, 6): a fixed-scale decimal of a server
+               -- writes its trailing zeros, which are cut here.
+               '<= ' || COALESCE(CASE WHEN CAST(A.LIMITE_PH AS VARCHAR(20)) LIKE '%.%'
+                                      THEN RTRIM(RTRIM(CAST(A.LIMITE_PH AS VARCHAR(20)), '0'), '.')
+                                      ELSE CAST(A.LIMITE_PH AS VARCHAR(20)) END, '') PH,
                A.LIMITE_PH LIMITE_PH
           FROM VORAN_PEC.DESTINO_ABATE A
          WHERE A.SIGLA IN (SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 5)

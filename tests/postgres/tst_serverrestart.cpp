@@ -1,0 +1,148 @@
+// The server goes away under an open session (restarted, or stopped for a while):
+// the command that meets the loss fails with the database's error, and the next
+// command after the server is back connects again, as a new session prepared like
+// every other, and works. Runs on a server of its own.
+#include "OwnCluster.h"
+#include "R08Fixture.h"
+#include "TestDatabase.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "database/TGlobal_Library.h"
+#include "reports/r08/R08Command.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using r08::R08Command;
+
+namespace {
+
+r08::R08Parametros parametros(const QString &camaras = {})
+{
+    r08::R08Parametros p;
+    p.idLinhaProducao = 10;
+    p.dataAbate = R08Fixture::dia();
+    p.camaras = camaras;
+    return p;
+}
+
+// The master's chambers and their halves, "number|total" in order.
+QStringList camaras(R08Command &cmd)
+{
+    QStringList out;
+    data::DataSet &m = cmd.dados().cds_Relatorio;
+    for (m.first(); !m.eof(); m.next())
+        out << m.value(QStringLiteral("NUMERO_CAMARA")).toString() + QLatin1Char('|')
+                   + m.value(QStringLiteral("TOTAL_CAMARA")).toString();
+    return out;
+}
+
+QVariant scalar(data::Connection &c, const QString &sql)
+{
+    data::Query q(c);
+    q.setSql(sql);
+    return q.open().value(0);
+}
+
+} // namespace
+
+class tst_ServerRestart : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The module's data module on the test database, company 1 by default.
+    std::unique_ptr<database::TGlobal_Library> library() const
+    {
+        auto lib = std::make_unique<database::TGlobal_Library>();
+        lib->DBXConnection->setDatabase(m_db->database());
+        lib->DBXConnection->setUserName(m_db->userName());
+        lib->DBXConnection->setPassword(m_db->password());
+        lib->DBXConnection->setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        return lib;
+    }
+
+    std::unique_ptr<OwnCluster> m_cluster;
+    std::unique_ptr<TestDatabase> m_db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("R08_SETTINGS_FILE", "/nonexistent/r08.conf");
+        qunsetenv("R08_ROLE_PASSWORD");
+        qputenv("R08_TEST_ENGINE", "postgresql");
+        m_cluster = std::make_unique<OwnCluster>();
+        m_db = std::make_unique<TestDatabase>();
+        R08Fixture::cria(*m_db);
+    }
+    void cleanupTestCase()
+    {
+        m_db.reset();
+        m_cluster.reset();
+    }
+
+    void aRestartEndsOneCommandAndTheNextReconnects()
+    {
+        auto lib = library();
+        data::Connection &conexao = *lib->DBXConnection;
+        R08Command cmd(conexao);
+        QSignalSpy opened(&conexao, &data::Connection::connected);
+        QCOMPARE(cmd.executa(parametros(QStringLiteral("3"))), R08Command::Resultado::ComDados);
+        QCOMPARE(camaras(cmd), QStringList({QStringLiteral("3|4")}));
+        lib->SetEmpresa(2);
+
+        m_cluster->restart();
+        try {
+            cmd.executa(parametros());
+            QFAIL("the command ran on a session the server had ended");
+        } catch (const data::DatabaseError &e) {
+            QVERIFY2(e.message().contains(QLatin1String("terminating connection"))
+                         || e.message().contains(QLatin1String("server closed the connection")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!conexao.isOpen());
+
+        // A new session, prepared as every session is: the role, the national
+        // formats and the default company; and none of the old session's scratch rows.
+        QCOMPARE(scalar(conexao, QStringLiteral("SELECT count(*) FROM voran.clausula_in")).toInt(), 0);
+        QCOMPARE(opened.count(), 2);
+        QCOMPARE(scalar(conexao, QStringLiteral("SELECT voran.pkg_voran.get_empresa() FROM dual")).toInt(), 1);
+        QCOMPARE(scalar(conexao, QStringLiteral("SELECT current_user FROM dual")).toString(), QStringLiteral("voran_user"));
+        QCOMPARE(scalar(conexao, QStringLiteral("SELECT count(*) FROM voran_pec.registro_abate"
+                                                " WHERE data_abate = '05/03/2024'")).toInt(), 8);
+
+        QCOMPARE(cmd.executa(parametros()), R08Command::Resultado::ComDados);
+        QCOMPARE(camaras(cmd), QStringList({QStringLiteral("3|4"), QStringLiteral("12|4")}));
+    }
+
+    void aStoppedServerFailsEveryCommandUntilItIsBack()
+    {
+        auto lib = library();
+        data::Connection &conexao = *lib->DBXConnection;
+        R08Command cmd(conexao);
+        QCOMPARE(cmd.executa(parametros()), R08Command::Resultado::ComDados);
+        const QStringList antes = camaras(cmd);
+
+        m_cluster->pause();
+        QVERIFY_THROWS_EXCEPTION(data::DatabaseError, cmd.executa(parametros()));
+        // No server to connect to: every command says so, and leaves the connection closed.
+        for (int i = 0; i < 2; ++i) {
+            try {
+                cmd.executa(parametros());
+                QFAIL("a command ran without a server");
+            } catch (const data::DatabaseError &e) {
+                QVERIFY2(e.message().contains(QLatin1String("connect")), qPrintable(e.message()));
+            }
+            QVERIFY(!conexao.isOpen());
+        }
+
+        m_cluster->resume();
+        QCOMPARE(cmd.executa(parametros()), R08Command::Resultado::ComDados);
+        QCOMPARE(camaras(cmd), antes);
+    }
+};
+
+QTEST_MAIN(tst_ServerRestart)
+#include "tst_serverrestart.moc"
