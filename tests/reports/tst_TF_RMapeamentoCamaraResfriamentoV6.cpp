@@ -7,6 +7,7 @@
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/DataSet.h"
+#include "data/Error.h"
 #include "data/Query.h"
 #include "database/RotinasBanco.h"
 #include "database/TGlobal_Library.h"
@@ -446,7 +447,13 @@ private Q_SLOTS:
         data::Query q(conexao());
         q.setSql(QStringList{QStringLiteral("SELECT T.* FROM ("), r08::sqlPesquisaLote(1.0, QStringLiteral("05/03/2024' or 1=1 --")),
                              QStringLiteral(") T")});
-        QCOMPARE(q.open().recordCount(), 0);
+        try {
+            QCOMPARE(q.open().recordCount(), 0);
+        } catch (const data::DatabaseError &e) {
+            // A server reads the whole literal as a date and refuses it: the quote
+            // stayed inside the literal there too.
+            QVERIFY2(e.message().contains(QLatin1String("05/03/2024' or 1=1 --")), qPrintable(e.message()));
+        }
         QCOMPARE(r08::sqlPesquisaLote(std::nullopt, QStringLiteral("05/03/2024")).contains(QStringLiteral("o.codigo_empresa = null")), true);
     }
 
