@@ -1,5 +1,6 @@
 #include "DemoDatabase.h"
 
+#include "ReferenceSchema.h"
 #include "SqliteFunctions.h"
 #include "data/Connection.h"
 #include "data/Error.h"
@@ -77,6 +78,20 @@ DemoPlantSummary createDemoDatabase(const QString &path, const DemoPlantOptions 
                               .arg(path, QString::fromLocal8Bit(error.message().c_str())));
     temporary.setAutoRemove(false);
     return summary;
+}
+
+DemoPlantSummary createDemoDatabase(data::Connection &connection, const DemoPlantOptions &options, bool replace)
+{
+    if (connection.engine() != data::Engine::PostgreSQL)
+        throw data::Error(QStringLiteral("Informe um servidor PostgreSQL (postgresql://servidor[:porta]/banco): %1")
+                              .arg(connection.database()));
+    connection.open();
+    const bool holds = holdsReferenceSchema(connection);
+    if (holds && !replace)
+        throw data::Error(QStringLiteral("O banco de dados %1 já contém o esquema de referência; "
+                                         "use --force para substituí-lo.")
+                              .arg(connection.database()));
+    return DemoPlant(options).write(connection, holds);
 }
 
 } // namespace schema

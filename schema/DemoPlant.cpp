@@ -14,7 +14,7 @@ namespace schema {
 
 DemoPlant::DemoPlant(DemoPlantOptions options) : m_options(std::move(options)) {}
 
-DemoPlantSummary DemoPlant::write(data::Connection &connection)
+DemoPlantSummary DemoPlant::write(data::Connection &connection, bool replace)
 {
     if (m_options.animals < 1 || m_options.animals > kMaxAnimals)
         throw data::Error(QStringLiteral("A quantidade de animais deve estar entre 1 e %1.").arg(kMaxAnimals));
@@ -25,12 +25,15 @@ DemoPlantSummary DemoPlant::write(data::Connection &connection)
     if (rolePassword && m_options.rolePassword.isEmpty())
         throw data::Error(QStringLiteral("A senha do papel do banco de dados não foi informada."));
 
-    createReferenceSchema(connection);
+    connection.open();
     QSqlDatabase db = connection.handle();
     if (!db.transaction())
         throw data::DatabaseError(db.lastError().text());
     DemoPlantSummary summary;
     try {
+        if (replace)
+            dropReferenceSchema(connection);
+        runReferenceSchemaScripts(connection);
         DemoRandom random(m_options.seed);
         const quint64 high = random.next();
         const quint64 low = random.next();

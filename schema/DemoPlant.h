@@ -42,10 +42,12 @@ public:
 
     explicit DemoPlant(DemoPlantOptions options);
 
-    // Creates the reference schema in the connection's empty database, then writes
-    // the rows in one transaction (rolled back on failure). Throws data::Error when
-    // the options are unusable, data::DatabaseError when the database refuses a row.
-    DemoPlantSummary write(data::Connection &connection);
+    // Creates the reference schema in the connection's empty database and writes the
+    // rows, all in one transaction (rolled back on failure). With replace, a reference
+    // schema the database holds is dropped first in the same transaction (PostgreSQL).
+    // Throws data::Error when the options are unusable, data::DatabaseError when the
+    // database refuses a statement or a row.
+    DemoPlantSummary write(data::Connection &connection, bool replace = false);
 
 private:
     DemoPlantOptions m_options;

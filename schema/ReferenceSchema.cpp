@@ -2,6 +2,7 @@
 
 #include "SqlScript.h"
 #include "data/Connection.h"
+#include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Query.h"
 
@@ -26,36 +27,66 @@ QStringList referenceSchemaScripts(data::Engine engine)
     return paths;
 }
 
-void createReferenceSchema(data::Connection &connection)
+void runReferenceSchemaScripts(data::Connection &connection)
 {
     const QStringList scripts = referenceSchemaScripts(connection.engine());
     if (scripts.isEmpty())
+        throw data::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
+    QSqlDatabase db = connection.handle();
+    for (const QString &path : scripts) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw data::Error(QStringLiteral("Não foi possível ler o script %1.").arg(path));
+        for (const QString &statement : splitSqlScript(QString::fromUtf8(file.readAll()))) {
+            QSqlQuery q(db);
+            if (!q.exec(statement))
+                throw data::DatabaseError(QStringLiteral("Erro ao criar o esquema de referência (%1): %2")
+                                              .arg(QFileInfo(path).fileName(), q.lastError().text()));
+        }
+    }
+}
+
+void createReferenceSchema(data::Connection &connection)
+{
+    if (referenceSchemaScripts(connection.engine()).isEmpty())
         throw data::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
     connection.open();
     QSqlDatabase db = connection.handle();
     if (!db.transaction())
         throw data::DatabaseError(db.lastError().text());
-    for (const QString &path : scripts) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            db.rollback();
-            throw data::Error(QStringLiteral("Não foi possível ler o script %1.").arg(path));
-        }
-        for (const QString &statement : splitSqlScript(QString::fromUtf8(file.readAll()))) {
-            QSqlQuery q(db);
-            if (!q.exec(statement)) {
-                const QString text = q.lastError().text();
-                q.finish();
-                db.rollback();
-                throw data::DatabaseError(QStringLiteral("Erro ao criar o esquema de referência (%1): %2")
-                                              .arg(QFileInfo(path).fileName(), text));
-            }
-        }
-    }
-    if (!db.commit()) {
-        const QString text = db.lastError().text();
+    try {
+        runReferenceSchemaScripts(connection);
+        if (!db.commit())
+            throw data::DatabaseError(db.lastError().text());
+    } catch (...) {
         db.rollback();
-        throw data::DatabaseError(text);
+        throw;
+    }
+}
+
+bool holdsReferenceSchema(data::Connection &connection)
+{
+    data::Query q(connection);
+    q.setSql(connection.engine() == data::Engine::PostgreSQL
+                 ? QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'voran_fis'")
+                 : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'empresa'"));
+    return q.open().value(0).toInt() > 0;
+}
+
+void dropReferenceSchema(data::Connection &connection)
+{
+    if (connection.engine() != data::Engine::PostgreSQL)
+        throw data::Error(QStringLiteral("Só se remove o esquema de referência de um servidor PostgreSQL."));
+    static const char *const statements[] = {
+        "DROP SCHEMA IF EXISTS voran, voran_fis, voran_pcp, voran_mat, voran_pec CASCADE",
+        "DROP TABLE IF EXISTS public.dual",
+        "DROP FUNCTION IF EXISTS public.lpad(numeric, integer, numeric), public.lpad(numeric, integer, text),"
+        " public.lpad(numeric, integer)",
+    };
+    for (const char *statement : statements) {
+        data::Query q(connection);
+        q.setSql(QString::fromLatin1(statement));
+        q.execute();
     }
 }
 

@@ -22,6 +22,20 @@ void createReferenceSchema(data::Connection &connection);
 // the engine has none yet).
 QStringList referenceSchemaScripts(data::Engine engine);
 
+// Runs the engine's scripts on the open connection, inside the caller's transaction
+// (createReferenceSchema wraps them in one of its own). Throws data::DatabaseError
+// naming the script.
+void runReferenceSchemaScripts(data::Connection &connection);
+
+// True when the connection's database already holds the reference schema.
+bool holdsReferenceSchema(data::Connection &connection);
+
+// Drops the reference schema's objects from a PostgreSQL database, inside the
+// caller's transaction; the role VORAN_USER belongs to the whole server and stays.
+// Throws data::DatabaseError; data::Error on other engines, whose databases are
+// files replaced whole.
+void dropReferenceSchema(data::Connection &connection);
+
 // Registers a database role, or gives it a new password: only a salted SHA-256
 // hash is stored. An empty salt draws a random one; the demo generator passes its
 // own so that the same seed gives the same database.

@@ -1,15 +1,19 @@
 #include "DemoDbCommand.h"
 
+#include "data/Connection.h"
 #include "data/Error.h"
 #include "database/Settings.h"
+#include "host/ConnectionText.h"
 #include "schema/DemoDatabase.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTextStream>
 
 namespace {
 
-const char kUsage[] = "uso: r08 demo-db CAMINHO [--animals N] [--seed S] [--date DD/MM/AAAA] [--force]";
+const char kUsage[] = "uso: r08 demo-db (CAMINHO | --connection-file ARQUIVO) [--animals N] [--seed S] "
+                      "[--date DD/MM/AAAA] [--force]";
 
 // A malformed command line: reported with the usage, exit code 2.
 struct UsageError
@@ -31,7 +35,7 @@ int runDemoDbCommand(const QStringList &arguments)
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {
-        QString path;
+        QString path, connectionFile;
         bool force = false;
         schema::DemoPlantOptions options;
         options.date = QDate::currentDate();
@@ -57,14 +61,40 @@ int runDemoDbCommand(const QStringList &arguments)
                 options.date = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
                 if (!options.date.isValid())
                     throw UsageError{QStringLiteral("data inválida: %1 (use DD/MM/AAAA)").arg(v)};
+            } else if (a == QLatin1String("--connection-file")) {
+                connectionFile = valueOf(arguments, i);
             } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
                 throw UsageError{QStringLiteral("argumento inesperado: %1").arg(a)};
             } else {
                 path = a;
             }
         }
-        if (path.isEmpty())
-            throw UsageError{QStringLiteral("informe o caminho do banco de demonstração")};
+        if (path.isEmpty() == connectionFile.isEmpty())
+            throw UsageError{QStringLiteral("informe o caminho do banco de demonstração ou o arquivo de conexão "
+                                            "(um dos dois)")};
+
+        // A connection file holds the host's connection text: a server's database, or
+        // the path of a SQLite file.
+        data::Connection connection;
+        if (!connectionFile.isEmpty()) {
+            QFile file(connectionFile);
+            if (!file.open(QIODevice::ReadOnly))
+                throw data::Error(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
+                                      .arg(connectionFile, file.errorString()));
+            const host::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
+            connection.setDatabase(host::ConnectionText::trimmed(text.value(QStringLiteral("SERVER NAME"))));
+            connection.setUserName(host::ConnectionText::trimmed(text.value(QStringLiteral("USER NAME"))));
+            connection.setPassword(host::ConnectionText::trimmed(text.value(QStringLiteral("PASSWORD"))));
+            if (connection.engine() == data::Engine::PostgreSQL) {
+                // The server's role is enabled by membership: no role password is needed.
+                const schema::DemoPlantSummary summary = schema::createDemoDatabase(connection, options, force);
+                out << summary.text(connection.database()) << Qt::endl;
+                return 0;
+            }
+            path = connection.database();
+            if (path.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+                path = path.mid(7);
+        }
 
         const std::optional<QString> password = database::Settings::rolePassword();
         if (!password || password->isEmpty())

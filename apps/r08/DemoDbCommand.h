@@ -2,6 +2,6 @@
 
 #include <QStringList>
 
-// r08 demo-db PATH [--animals N] [--seed S] [--date DD/MM/YYYY] [--force]
+// r08 demo-db (PATH | --connection-file FILE) [--animals N] [--seed S] [--date DD/MM/YYYY] [--force]
 // Writes the demo plant database and prints its summary. Returns the exit code.
 int runDemoDbCommand(const QStringList &arguments);

@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
 
     if (!command.isEmpty())
         err << "r08: comando desconhecido: " << command << Qt::endl;
-    err << "uso: r08 demo-db CAMINHO [--animals N] [--seed S] [--date DD/MM/AAAA] [--force]" << Qt::endl
+    err << "uso: r08 demo-db (CAMINHO | --connection-file ARQUIVO) [--animals N] [--seed S] [--date DD/MM/AAAA] [--force]"
+        << Qt::endl
         << "     " << reportUsage() << Qt::flush;
     return 2;
 }

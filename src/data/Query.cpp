@@ -370,23 +370,22 @@ DataSet Query::open()
     const int cols = rec.count();
 
     QVector<Declared> declared(cols, Declared::None);
-    QVector<QVector<QVariant>> rows;
-    bool first = true;
     const bool sqlite = m_connection->engine() == Engine::SQLite;
-    while (q.next()) {
-        if (first && sqlite) {
-            // The declared column types are only known on a live statement.
-            // The driver hands out its "sqlite3_stmt*" as an opaque pointer type.
-            const QVariant h = q.result()->handle();
-            auto *stmt = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
-                ? *static_cast<sqlite3_stmt *const *>(h.constData())
-                : nullptr;
-            if (stmt) {
-                for (int c = 0; c < cols; ++c)
-                    declared[c] = fromSqliteDecltype(sqlite3_column_decltype(stmt, c));
-            }
+    if (sqlite) {
+        // The declared column types are read from the statement, with or without
+        // rows, so that an empty result is typed as a full one. The driver hands out
+        // its "sqlite3_stmt*" as an opaque pointer type.
+        const QVariant h = q.result()->handle();
+        auto *stmt = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
+            ? *static_cast<sqlite3_stmt *const *>(h.constData())
+            : nullptr;
+        if (stmt) {
+            for (int c = 0; c < cols; ++c)
+                declared[c] = fromSqliteDecltype(sqlite3_column_decltype(stmt, c));
         }
-        first = false;
+    }
+    QVector<QVector<QVariant>> rows;
+    while (q.next()) {
         QVector<QVariant> row(cols);
         for (int c = 0; c < cols; ++c)
             row[c] = q.value(c);
