@@ -4,6 +4,7 @@
 #include "SqliteFunctions.h"
 #include "data/Connection.h"
 #include "data/Error.h"
+#include "data/Query.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,7 +92,16 @@ DemoPlantSummary createDemoDatabase(data::Connection &connection, const DemoPlan
         throw data::Error(QStringLiteral("O banco de dados %1 já contém o esquema de referência; "
                                          "use --force para substituí-lo.")
                               .arg(connection.database()));
-    return DemoPlant(options).write(connection, holds);
+    const DemoPlantSummary summary = DemoPlant(options).write(connection, holds);
+    // The planner's statistics of the new rows at once, not when the server's own
+    // maintenance comes round to them.
+    data::Query analyze(connection);
+    analyze.setSql(QStringLiteral("DO $$ DECLARE t record; BEGIN"
+                                  " FOR t IN SELECT schemaname, tablename FROM pg_tables WHERE schemaname LIKE 'voran%' LOOP"
+                                  " EXECUTE format('ANALYZE %I.%I', t.schemaname, t.tablename);"
+                                  " END LOOP; END $$"));
+    analyze.execute();
+    return summary;
 }
 
 } // namespace schema

@@ -1,15 +1,21 @@
 // Time of the R08 report's data preparation on demo plant days of growing size:
 // each statement on its own, the legend keys, then the whole command (filters,
-// master, data sets, legend keys) as the report window runs it, on SQLite. Each
-// figure is the median of three runs after a first one, as wall-clock time and as
-// the process's processor time; the peak memory of the process comes last.
+// master, data sets, legend keys) as the report window runs it, on SQLite or, with
+// a connection file, on a PostgreSQL server. Each figure is the median of three
+// runs after a first one, as wall-clock time and as the process's processor time;
+// the peak memory of the process comes last.
 //
-//   bench_r08data [ANIMAIS...]        default: 1000 2000 4000 8000
+//   bench_r08data [--connection-file ARQUIVO] [ANIMAIS...]     default: 1000 2000 4000 8000
+//
+// The connection file holds the host's connection text of an existing PostgreSQL
+// database; the demo plant of each size replaces whatever reference schema it holds.
 #include "Medicao.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
+#include "data/Query.h"
 #include "database/TGlobal_Library.h"
+#include "host/ConnectionText.h"
 #include "reports/r08/R08Command.h"
 #include "schema/DemoDatabase.h"
 
@@ -58,19 +64,37 @@ Tempo mede(F &&f, int vezes = 3)
     return {parede[parede.size() / 2], cpu[cpu.size() / 2]};
 }
 
-void medePlanta(int animais, QTextStream &out)
+// The connection text of a server database, or empty for a SQLite file of its own.
+struct Servidor
+{
+    QString banco, usuario, senha;
+};
+
+void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
 {
     QTemporaryDir dir;
-    const QString caminho = dir.filePath(QStringLiteral("plant.db"));
     schema::DemoPlantOptions opcoes;
     opcoes.animals = animais;
     opcoes.date = QDate(2024, 3, 5);
     opcoes.rolePassword = kSenha;
-    const schema::DemoPlantSummary resumo = schema::createDemoDatabase(caminho, opcoes, false);
 
     database::TGlobal_Library library;
     data::Connection &conexao = *library.DBXConnection;
-    conexao.setDatabase(caminho);
+    schema::DemoPlantSummary resumo;
+    if (servidor.banco.isEmpty()) {
+        const QString caminho = dir.filePath(QStringLiteral("plant.db"));
+        resumo = schema::createDemoDatabase(caminho, opcoes, false);
+        conexao.setDatabase(caminho);
+    } else {
+        data::Connection escrita;
+        escrita.setDatabase(servidor.banco);
+        escrita.setUserName(servidor.usuario);
+        escrita.setPassword(servidor.senha);
+        resumo = schema::createDemoDatabase(escrita, opcoes, true);
+        conexao.setDatabase(servidor.banco);
+        conexao.setUserName(servidor.usuario);
+        conexao.setPassword(servidor.senha);
+    }
     conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
     conexao.open();
 
@@ -114,13 +138,27 @@ int main(int argc, char **argv)
     qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
     QTextStream out(stdout);
     QList<int> tamanhos;
-    for (const QString &a : app.arguments().mid(1))
-        tamanhos << a.toInt();
-    if (tamanhos.isEmpty())
-        tamanhos = {1000, 2000, 4000, 8000};
+    Servidor servidor;
+    const QStringList argumentos = app.arguments().mid(1);
     try {
+        for (qsizetype i = 0; i < argumentos.size(); ++i) {
+            if (argumentos[i] == QLatin1String("--connection-file") && i + 1 < argumentos.size()) {
+                QFile arquivo(argumentos[++i]);
+                if (!arquivo.open(QIODevice::ReadOnly))
+                    throw data::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivo.fileName()));
+                const host::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
+                servidor.banco = host::ConnectionText::trimmed(texto.value(QStringLiteral("SERVER NAME")));
+                servidor.usuario = host::ConnectionText::trimmed(texto.value(QStringLiteral("USER NAME")));
+                servidor.senha = host::ConnectionText::trimmed(texto.value(QStringLiteral("PASSWORD")));
+            } else {
+                tamanhos << argumentos[i].toInt();
+            }
+        }
+        if (tamanhos.isEmpty())
+            tamanhos = {1000, 2000, 4000, 8000};
+        out << (servidor.banco.isEmpty() ? QStringLiteral("SQLite\n") : QStringLiteral("PostgreSQL: %1\n").arg(servidor.banco));
         for (int n : tamanhos)
-            medePlanta(n, out);
+            medePlanta(n, servidor, out);
     } catch (const data::Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
         return 1;

@@ -4,6 +4,7 @@
 #include "SqliteRules.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -112,9 +113,41 @@ bool Connection::sessionLost() const
     return m_open && !handle().isOpen();
 }
 
+bool Connection::sessionLost(const QSqlError &error) const
+{
+    if (sessionLost())
+        return true;
+    if (!m_open || engine() != Engine::PostgreSQL)
+        return false;
+    // SQLSTATE class 08 (connection exception) and the server's shutdown codes:
+    // admin_shutdown, crash_shutdown, cannot_connect_now.
+    const QString state = error.nativeErrorCode();
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
+        || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+}
+
 QSqlDatabase Connection::handle() const
 {
     return QSqlDatabase::database(m_qtName, false);
+}
+
+QSqlQuery *Connection::keptStatement(const QString &sql)
+{
+    const auto it = std::find_if(m_statements.begin(), m_statements.end(),
+                                 [&sql](const auto &kept) { return kept.first == sql; });
+    if (it == m_statements.end())
+        return nullptr;
+    std::rotate(it, it + 1, m_statements.end());
+    return m_statements.back().second.get();
+}
+
+QSqlQuery *Connection::keepStatement(const QString &sql, QSqlQuery &&query)
+{
+    constexpr std::size_t kKept = 48;
+    if (m_statements.size() >= kKept)
+        m_statements.erase(m_statements.begin());
+    m_statements.emplace_back(sql, std::make_unique<QSqlQuery>(std::move(query)));
+    return m_statements.back().second.get();
 }
 
 void Connection::addOpenHook(std::function<void(Connection &)> hook)
@@ -147,9 +180,12 @@ void Connection::open()
         db.setDatabaseName(url.path().mid(1));
         // Timestamps are local wall-clock values; the session works in the
         // workstation's time zone so that the server's clock reads as local time.
+        // Kept statements are planned for the values of each run, as new ones are.
+        QString options = QStringLiteral("-c plan_cache_mode=force_custom_plan");
         const QByteArray tz = QTimeZone::systemTimeZoneId();
         if (!tz.isEmpty())
-            db.setConnectOptions(QStringLiteral("options='-c TimeZone=%1'").arg(QString::fromLatin1(tz)));
+            options += QStringLiteral(" -c TimeZone=%1").arg(QString::fromLatin1(tz));
+        db.setConnectOptions(QStringLiteral("options='%1'").arg(options));
     } else {
         const QString path = sqlitePath(m_database);
         const QFileInfo info(path);
@@ -210,6 +246,7 @@ void Connection::close()
     if (!m_open)
         return;
     Q_EMIT aboutToClose();
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
         db.close();

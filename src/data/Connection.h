@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -54,6 +56,9 @@ public:
     // True when the connection is open but the server has ended its session. The
     // driver notices that on the first statement after it happened, which fails.
     bool sessionLost() const;
+    // True when a statement's error says the server ended the session (shut down,
+    // restarted, the link broke), whether or not the driver has noticed yet.
+    bool sessionLost(const QSqlError &error) const;
 
     // Called after every successful connect, before the after-connect hook.
     // Used to install per-connection database functions (SQLite).
@@ -65,6 +70,14 @@ public:
 
     // The Qt database handle of the open connection (for the data layer's own use).
     QSqlDatabase handle() const;
+
+    // Prepared statements kept for reuse while the connection stays open (for the
+    // data layer's own use), on PostgreSQL only: there preparing a statement and
+    // releasing it are round trips of their own. keptStatement gives the one kept
+    // for the text, or nullptr; keepStatement takes a prepared query over. The
+    // fewest recently used are released beyond a few dozen, and all at close.
+    QSqlQuery *keptStatement(const QString &sql);
+    QSqlQuery *keepStatement(const QString &sql, QSqlQuery &&query);
 
 Q_SIGNALS:
     void connected();
@@ -85,6 +98,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     std::vector<std::function<void(Connection &)>> m_openHooks;
     std::function<void(Connection &)> m_afterConnect;
+    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_statements; // most recently used last
     bool m_open = false;
 };
 

@@ -123,6 +123,7 @@ public:
     }
 
     QString placeholder(const QVariant &) const override { return QStringLiteral("?"); }
+    QString positional(int) const override { return QStringLiteral("?"); }
 
     QString enableRoleStatement() const override
     {
@@ -178,6 +179,10 @@ public:
     }
 
     QString enableRoleStatement() const override { return QStringLiteral("SET ROLE voran_user"); }
+
+    // Numbered: the driver's own scan for "?" knows no comments, and an apostrophe
+    // in a comment would hide every "?" after it.
+    QString positional(int n) const override { return QStringLiteral("$%1").arg(n); }
 
     QString placeholder(const QVariant &v) const override
     {

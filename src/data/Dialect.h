@@ -36,6 +36,9 @@ public:
     // value (an untyped null is written NULL where the engine must know each
     // parameter's type).
     virtual QString placeholder(const QVariant &v) const = 0;
+    // How the "?" of the n-th bound value (from 1) is written in the text the driver
+    // receives.
+    virtual QString positional(int n) const = 0;
     // The value as the driver must receive it (dates as the engine stores them, ...).
     virtual QVariant toDriver(const QVariant &v) const = 0;
 

@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 namespace data {
@@ -250,8 +252,9 @@ QVariant convert(const QVariant &v, FieldType type)
     return v;
 }
 
-QSqlQuery prepareAndBind(Connection &connection, const QString &text,
-                         const QVector<std::pair<QString, QVariant>> &params)
+// Runs the statement and hands its query to consume, which reads the result.
+void run(Connection &connection, const QString &text, const QVector<std::pair<QString, QVariant>> &params,
+         const std::function<void(QSqlQuery &)> &consume)
 {
     connection.open();
     const Dialect &dialect = connection.dialect();
@@ -269,45 +272,89 @@ QSqlQuery prepareAndBind(Connection &connection, const QString &text,
             }
         }
         sql += QStringView(text).mid(last, r.start - last);
-        const QString placeholder = dialect.placeholder(value);
-        sql += placeholder;
-        if (placeholder.contains(QLatin1Char('?')))
+        QString placeholder = dialect.placeholder(value);
+        if (placeholder.contains(QLatin1Char('?'))) {
             values.append(dialect.toDriver(value));
+            placeholder.replace(QLatin1Char('?'), dialect.positional(int(values.size())));
+        }
+        sql += placeholder;
         last = r.start + r.length;
     }
     sql += QStringView(text).mid(last);
     sql = dialect.translate(sql);
 
-    QSqlQuery q(connection.handle());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // A failed statement reports the database's text. When the server had ended the
     // session, the connection is closed as well, so that the next statement connects
     // again and runs the session set-up on a new session.
-    const auto fail = [&connection, &q] {
-        const QString text = q.lastError().text();
-        if (connection.sessionLost()) {
-            q = QSqlQuery();
+    const auto fail = [&connection](const QSqlQuery &q) {
+        const QSqlError error = q.lastError();
+        if (connection.sessionLost(error))
             connection.close();
-        }
-        throw DatabaseError(text);
+        throw DatabaseError(error.text());
     };
+    const auto newQuery = [&connection] {
+        QSqlQuery q(connection.handle());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        return q;
+    };
+
     if (values.isEmpty()) {
         // Without parameters the text goes as it is: PostgreSQL cannot prepare
         // utility statements (CREATE DATABASE, SET ROLE, ...).
+        QSqlQuery q = newQuery();
         if (!q.exec(sql))
-            fail();
+            fail(q);
         Q_EMIT connection.executed(sql);
-        return q;
+        consume(q);
+        return;
     }
-    if (!q.prepare(sql))
-        fail();
+    std::optional<QSqlQuery> local;
+    QSqlQuery *q = connection.keptStatement(sql);
+    if (!q) {
+        local.emplace(newQuery());
+        if (!local->prepare(sql))
+            fail(*local);
+        q = connection.engine() == Engine::PostgreSQL ? connection.keepStatement(sql, std::move(*local)) : &*local;
+    }
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        fail();
+        q->bindValue(i, values[i]);
+    if (!q->exec())
+        fail(*q);
     Q_EMIT connection.executed(sql);
-    return q;
+    consume(*q);
+    q->finish();
+}
+
+// Every row of the result, with what the engine declares about each column.
+void fetch(QSqlQuery &q, bool sqlite, QSqlRecord &rec, QVector<Declared> &declared, QVector<QVector<QVariant>> &rows)
+{
+    rec = q.record();
+    const int cols = rec.count();
+    declared = QVector<Declared>(cols, Declared::None);
+    if (sqlite) {
+        // The declared column types are read from the statement, with or without
+        // rows, so that an empty result is typed as a full one. The driver hands out
+        // its "sqlite3_stmt*" as an opaque pointer type.
+        const QVariant h = q.result()->handle();
+        auto *stmt = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
+            ? *static_cast<sqlite3_stmt *const *>(h.constData())
+            : nullptr;
+        if (stmt) {
+            for (int c = 0; c < cols; ++c)
+                declared[c] = fromSqliteDecltype(sqlite3_column_decltype(stmt, c));
+        }
+    }
+    while (q.next()) {
+        QVector<QVariant> row(cols);
+        for (int c = 0; c < cols; ++c)
+            row[c] = q.value(c);
+        rows.append(std::move(row));
+    }
+    if (!sqlite) {
+        for (int c = 0; c < cols; ++c)
+            declared[c] = fromQtField(rec.field(c));
+    }
 }
 
 } // namespace
@@ -359,42 +406,19 @@ QVariant Query::param(const QString &name) const
 
 int Query::execute()
 {
-    QSqlQuery q = prepareAndBind(*m_connection, text(), m_params);
-    return q.numRowsAffected();
+    int rows = 0;
+    run(*m_connection, text(), m_params, [&rows](QSqlQuery &q) { rows = q.numRowsAffected(); });
+    return rows;
 }
 
 DataSet Query::open()
 {
-    QSqlQuery q = prepareAndBind(*m_connection, text(), m_params);
-    const QSqlRecord rec = q.record();
-    const int cols = rec.count();
-
-    QVector<Declared> declared(cols, Declared::None);
-    const bool sqlite = m_connection->engine() == Engine::SQLite;
-    if (sqlite) {
-        // The declared column types are read from the statement, with or without
-        // rows, so that an empty result is typed as a full one. The driver hands out
-        // its "sqlite3_stmt*" as an opaque pointer type.
-        const QVariant h = q.result()->handle();
-        auto *stmt = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
-            ? *static_cast<sqlite3_stmt *const *>(h.constData())
-            : nullptr;
-        if (stmt) {
-            for (int c = 0; c < cols; ++c)
-                declared[c] = fromSqliteDecltype(sqlite3_column_decltype(stmt, c));
-        }
-    }
+    QSqlRecord rec;
+    QVector<Declared> declared;
     QVector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> row(cols);
-        for (int c = 0; c < cols; ++c)
-            row[c] = q.value(c);
-        rows.append(std::move(row));
-    }
-    if (!sqlite) {
-        for (int c = 0; c < cols; ++c)
-            declared[c] = fromQtField(rec.field(c));
-    }
+    const bool sqlite = m_connection->engine() == Engine::SQLite;
+    run(*m_connection, text(), m_params, [&](QSqlQuery &q) { fetch(q, sqlite, rec, declared, rows); });
+    const int cols = rec.count();
 
     QVector<FieldDef> fields(cols);
     for (int c = 0; c < cols; ++c) {

@@ -3,7 +3,8 @@
 -- whatever the company's per-half setting. Chambers: active, of the allowed types,
 -- the chosen ones under key 1 or every chamber when key 1 is empty.
 -- DATA is worked out after the grouping so that the clock read for open chambers
--- never splits a chamber in two.
+-- never splits a chamber in two. The total of the line is a subquery of its own, read
+-- once for the statement rather than once for every half.
 SELECT SIF, DESCRICAO_LINHA, TOTAL_ABATIDO, DATA_ABATE, ID_LINHA_PRODUCAO,
        DATA_FECHAMENTO_CAMARA,
        COALESCE(DATA_FECHAMENTO_CAMARA, SYSDATE) DATA,
@@ -16,7 +17,7 @@ SELECT SIF, DESCRICAO_LINHA, TOTAL_ABATIDO, DATA_ABATE, ID_LINHA_PRODUCAO,
                          COALESCE(LP.LOCAL_PRODUCAO, COALESCE(EMP.CIDADE, '') || '-' || COALESCE(EMP.UF, ''))
                END SIF,
                CAST(LP.ID_LINHA_PRODUCAO AS VARCHAR(20)) || ' - ' || COALESCE(LP.DESCRICAO, '') DESCRICAO_LINHA,
-               VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,
+               (SELECT VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) FROM DUAL) TOTAL_ABATIDO,
                L.DATA DATA_ABATE,
                LP.ID_LINHA_PRODUCAO ID_LINHA_PRODUCAO,
                H.DATA_FECHAMENTO_CAMARA DATA_FECHAMENTO_CAMARA,
@@ -61,7 +62,7 @@ SELECT SIF, DESCRICAO_LINHA, TOTAL_ABATIDO, DATA_ABATE, ID_LINHA_PRODUCAO,
                          COALESCE(LP.LOCAL_PRODUCAO, COALESCE(EMP.CIDADE, '') || '-' || COALESCE(EMP.UF, ''))
                END SIF,
                CAST(LP.ID_LINHA_PRODUCAO AS VARCHAR(20)) || ' - ' || COALESCE(LP.DESCRICAO, '') DESCRICAO_LINHA,
-               VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,
+               (SELECT VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) FROM DUAL) TOTAL_ABATIDO,
                L.DATA DATA_ABATE,
                LP.ID_LINHA_PRODUCAO ID_LINHA_PRODUCAO,
                H.DATA_FECHAMENTO_CAMARA DATA_FECHAMENTO_CAMARA,
