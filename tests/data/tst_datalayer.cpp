@@ -105,6 +105,19 @@ private Q_SLOTS:
         QCOMPARE(q.open().value(QStringLiteral("n")).toInt(), 1);
     }
 
+    void commentsMayHoldApostrophes()
+    {
+        // A lone apostrophe in a comment must not swallow the parameters after it.
+        Query q(*m_conn);
+        q.add(QStringLiteral("-- the name's row"));
+        q.add(QStringLiteral("SELECT name FROM voran_pec.t WHERE id = :id /* it's */ AND name <> :outro"));
+        q.setParam(QStringLiteral("id"), 2);
+        q.setParam(QStringLiteral("outro"), QStringLiteral("x"));
+        QCOMPARE(q.open().value(0).toString(), QStringLiteral("Bia"));
+        q.setParam(QStringLiteral("id"), 3);
+        QCOMPARE(q.open().value(0).toString(), QStringLiteral("Caio"));
+    }
+
     void executeReportsRowsAndDatabaseErrors()
     {
         Query q(*m_conn);

@@ -1,5 +1,6 @@
 -- Legend of the destinations named in the summary's status texts (key 7), of any
--- destination type, plus the rendering plant when a status names it.
+-- destination type, plus the rendering plant when a status names it; by code, so
+-- that every engine lists them alike.
 SELECT TMP.*
   FROM (SELECT DISTINCT A.SIGLA CLASSIFICACAO_RASTREABILIDADE,
                A.SIGLA || ' - ' || COALESCE(A.DESCRICAO, '') DESCRICAO
@@ -9,3 +10,4 @@ SELECT TMP.*
         SELECT 'GRAX' CLASSIFICACAO_RASTREABILIDADE,
                'GRAX' || ' - ' || 'GRAXARIA' DESCRICAO
          WHERE 'GRAX' IN (SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 7)) TMP
+ ORDER BY TMP.CLASSIFICACAO_RASTREABILIDADE

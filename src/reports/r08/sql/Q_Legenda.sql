@@ -1,4 +1,6 @@
--- Legend of the classification codes named in the summary (key 5).
+-- Legend of the classification codes named in the summary (key 5), by the
+-- destinations' priority: the order is given outside the distinct step, which
+-- keeps none of its own (engines differ there).
 SELECT DISTINCT TMP.*
   FROM (SELECT A.SIGLA CLASSIFICACAO_RASTREABILIDADE,
                A.SIGLA || ' - ' || COALESCE(A.DESCRICAO, '') DESCRICAO,
@@ -7,8 +9,9 @@ SELECT DISTINCT TMP.*
                '<= ' || COALESCE(CASE WHEN CAST(A.LIMITE_PH AS VARCHAR(20)) LIKE '%.%'
                                       THEN RTRIM(RTRIM(CAST(A.LIMITE_PH AS VARCHAR(20)), '0'), '.')
                                       ELSE CAST(A.LIMITE_PH AS VARCHAR(20)) END, '') PH,
-               A.LIMITE_PH LIMITE_PH
+               A.LIMITE_PH LIMITE_PH,
+               COALESCE(A.PRIORIDADE, 0) PRIORIDADE
           FROM VORAN_PEC.DESTINO_ABATE A
          WHERE A.SIGLA IN (SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 5)
-           AND A.TIPO_DESTINO = 'P'
-         ORDER BY A.PRIORIDADE) TMP
+           AND A.TIPO_DESTINO = 'P') TMP
+ ORDER BY TMP.PRIORIDADE, TMP.CLASSIFICACAO_RASTREABILIDADE

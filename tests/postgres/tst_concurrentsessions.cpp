@@ -1,0 +1,170 @@
+// Two workstations printing the report at the same time on one server, with
+// different filters: each gets its own report, and the scratch rows (CLAUSULA_IN)
+// that carry one session's filters never reach the other's statements.
+#include "PdfTools.h"
+#include "TestDatabase.h"
+#include "data/Connection.h"
+#include "data/DataSet.h"
+#include "data/Query.h"
+#include "database/TGlobal_Library.h"
+#include "reports/r08/R08Command.h"
+#include "schema/DemoDatabase.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using r08::R08Command;
+
+namespace {
+
+const QDate kDia(2024, 3, 5);
+
+// The report's text without the time it was printed at.
+QString semRelogio(QString texto)
+{
+    static const QRegularExpression agora(
+        QStringLiteral(R"(%1 \d{2}:\d{2}(:\d{2})?)")
+            .arg(QRegularExpression::escape(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))));
+    return texto.replace(agora, QStringLiteral("<agora>"));
+}
+
+QStringList numeros(data::Connection &c, int chave)
+{
+    data::Query q(c);
+    q.setSql(QStringLiteral("SELECT numero FROM voran.clausula_in WHERE chave = :c ORDER BY numero"));
+    q.setParam(QStringLiteral("c"), chave);
+    data::DataSet ds = q.open();
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+class tst_ConcurrentSessions : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<database::TGlobal_Library> sessao() const
+    {
+        auto lib = std::make_unique<database::TGlobal_Library>();
+        lib->DBXConnection->setDatabase(m_db->database());
+        lib->DBXConnection->setUserName(m_db->userName());
+        lib->DBXConnection->setPassword(m_db->password());
+        lib->DBXConnection->setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        return lib;
+    }
+
+    // "r08 report" of line 1 on the plant day for one chamber, started (not waited for).
+    std::unique_ptr<QProcess> inicia(const QString &camara, const QString &pdf) const
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(R08_BINARY),
+                 {QStringLiteral("report"), QStringLiteral("--connection-file"), m_conexao, QStringLiteral("--line"),
+                  QStringLiteral("1"), QStringLiteral("--date"), kDia.toString(QStringLiteral("dd/MM/yyyy")),
+                  QStringLiteral("--chamber"), camara, QStringLiteral("--pdf"), pdf});
+        return p;
+    }
+    static QString termina(QProcess &p, const QString &pdf)
+    {
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QStringLiteral("falhou: ") + QString::fromUtf8(p.readAllStandardError());
+        return semRelogio(pdftools::text(pdf));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+    QString m_conexao;
+    QStringList m_camaras; // two chambers holding halves of line 1 that day
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("R08_SETTINGS_FILE", m_dir.filePath(QStringLiteral("nenhum.conf")).toLocal8Bit());
+        qunsetenv("R08_ROLE_PASSWORD");
+        qputenv("R08_TEST_ENGINE", "postgresql");
+        m_db = std::make_unique<TestDatabase>();
+        {
+            auto c = m_db->connection();
+            schema::DemoPlantOptions opcoes;
+            opcoes.animals = 1500;
+            opcoes.seed = 3;
+            opcoes.date = kDia;
+            schema::createDemoDatabase(*c, opcoes, false);
+            data::Query q(*c);
+            q.setSql(QStringLiteral("SELECT DISTINCT c.codigo_camara FROM voran_pec.registro_abate r"
+                                    " JOIN voran_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado"
+                                    " JOIN voran_mat.camara c ON c.id_camara = e.id_camara AND c.tipo_camara = 'C'"
+                                    " WHERE r.codigo_empresa = 1 ORDER BY 1"));
+            data::DataSet ds = q.open();
+            for (ds.first(); !ds.eof() && m_camaras.size() < 2; ds.next())
+                m_camaras << ds.value(0).toString();
+        }
+        QCOMPARE(m_camaras.size(), 2);
+        m_conexao = m_dir.filePath(QStringLiteral("conexao.txt"));
+        QFile f(m_conexao);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((m_db->connectionText() + QStringLiteral("DEFAULT COMPANY=1\r\n")).toUtf8());
+    }
+
+    // One session's filter rows stay its own while another session runs a whole
+    // command over the same keys.
+    void aCommandOfAnotherSessionLeavesTheFiltersAlone()
+    {
+        auto a = sessao();
+        auto b = sessao();
+        R08Command comandoA(*a->DBXConnection);
+        R08Command comandoB(*b->DBXConnection);
+        comandoA.preencheChave(1, m_camaras.at(0), true);
+
+        r08::R08Parametros p;
+        p.idLinhaProducao = 1;
+        p.dataAbate = kDia;
+        p.camaras = m_camaras.at(1);
+        QCOMPARE(comandoB.executa(p), R08Command::Resultado::ComDados);
+        QCOMPARE(comandoB.dados().cds_Relatorio.recordCount(), 1);
+
+        QCOMPARE(numeros(*a->DBXConnection, 1), QStringList{m_camaras.at(0)});
+        QCOMPARE(numeros(*b->DBXConnection, 1), QStringList{m_camaras.at(1)});
+        p.camaras = m_camaras.at(0);
+        QCOMPARE(comandoA.executa(p), R08Command::Resultado::ComDados);
+        QCOMPARE(comandoA.dados().cds_Relatorio.value(QStringLiteral("DESCRICAOFILTROCAMARA")).toString(),
+                 m_camaras.at(0));
+    }
+
+    // Two "r08 report" processes at once, each with its chamber: each PDF is the one
+    // the same command prints alone.
+    void twoWorkstationsPrintAtOnce()
+    {
+        QStringList sozinho;
+        for (int i = 0; i < 2; ++i) {
+            const QString pdf = m_dir.filePath(QStringLiteral("sozinho%1.pdf").arg(i));
+            auto p = inicia(m_camaras.at(i), pdf);
+            sozinho << termina(*p, pdf);
+            QVERIFY2(sozinho.last().contains(QRegularExpression(QStringLiteral("Câmara:\\s+%1\\b").arg(m_camaras.at(i)))),
+                     qPrintable(sozinho.last()));
+        }
+        QVERIFY(sozinho.at(0) != sozinho.at(1));
+
+        for (int rodada = 0; rodada < 2; ++rodada) {
+            const QString pdf0 = m_dir.filePath(QStringLiteral("junto%1a.pdf").arg(rodada));
+            const QString pdf1 = m_dir.filePath(QStringLiteral("junto%1b.pdf").arg(rodada));
+            auto p0 = inicia(m_camaras.at(0), pdf0);
+            auto p1 = inicia(m_camaras.at(1), pdf1);
+            QCOMPARE(termina(*p0, pdf0), sozinho.at(0));
+            QCOMPARE(termina(*p1, pdf1), sozinho.at(1));
+        }
+    }
+};
+
+QTEST_MAIN(tst_ConcurrentSessions)
+#include "tst_concurrentsessions.moc"
