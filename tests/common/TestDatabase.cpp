@@ -18,6 +18,22 @@ data::Engine TestDatabase::engineUnderTest()
                                                                                    : data::Engine::SQLite;
 }
 
+QString TestDatabase::valueText(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(value.toByteArray().toHex());
+    default:
+        return value.toString();
+    }
+}
+
 TestDatabase::TestDatabase() : m_engine(engineUnderTest())
 {
     if (m_engine == data::Engine::SQLite) {

@@ -27,6 +27,10 @@ public:
     data::Engine engine() const { return m_engine; }
     static data::Engine engineUnderTest(); // R08_TEST_ENGINE's
 
+    // A value read from a data set as text that compares across engines: date-times
+    // in ISO form with milliseconds, doubles to 15 digits, blobs in hex, "null".
+    static QString valueText(const QVariant &value);
+
     // A new connection to this database, closed. On SQLite it installs the
     // reference schema's database functions and scratch table each time it opens.
     std::unique_ptr<data::Connection> connection() const;

@@ -26,3 +26,13 @@ QStringList setUpSteps(const QSignalSpy &statements)
     }
     return steps;
 }
+
+std::unique_ptr<database::TGlobal_Library> testDataModule(const TestDatabase &db, const QString &company)
+{
+    auto library = std::make_unique<database::TGlobal_Library>();
+    library->DBXConnection->setDatabase(db.database());
+    library->DBXConnection->setUserName(db.userName());
+    library->DBXConnection->setPassword(db.password());
+    library->DBXConnection->setParam(QStringLiteral("DEFAULT COMPANY"), company);
+    return library;
+}

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "database/TGlobal_Library.h"
+
 #include <QSignalSpy>
 #include <QStringList>
+#include <memory>
+
+class TestDatabase;
 
 // Shared by the tests of the session set-up and of the module.
 
@@ -12,3 +17,7 @@ void useTestSettings();
 // The session set-up steps ("set_role", "set_nls_parameters", "set_empresa") among the
 // statements a connection reported through its executed() signal, in order.
 QStringList setUpSteps(const QSignalSpy &statements);
+
+// A data module whose connection points at the test database as the test user, with
+// the company as "DEFAULT COMPANY"; closed.
+std::unique_ptr<database::TGlobal_Library> testDataModule(const TestDatabase &db, const QString &company);

@@ -2,6 +2,7 @@
 // different filters: each gets its own report, and the scratch rows (CLAUSULA_IN)
 // that carry one session's filters never reach the other's statements.
 #include "PdfTools.h"
+#include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
@@ -51,15 +52,7 @@ class tst_ConcurrentSessions : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<database::TGlobal_Library> sessao() const
-    {
-        auto lib = std::make_unique<database::TGlobal_Library>();
-        lib->DBXConnection->setDatabase(m_db->database());
-        lib->DBXConnection->setUserName(m_db->userName());
-        lib->DBXConnection->setPassword(m_db->password());
-        lib->DBXConnection->setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        return lib;
-    }
+    std::unique_ptr<database::TGlobal_Library> sessao() const { return testDataModule(*m_db, QStringLiteral("1")); }
 
     // "r08 report" of line 1 on the plant day for one chamber, started (not waited for).
     std::unique_ptr<QProcess> inicia(const QString &camara, const QString &pdf) const

@@ -38,22 +38,6 @@ QString semRelogio(QString texto)
     return texto.replace(agora, QStringLiteral("<agora>")).replace(agoraIso, QStringLiteral("<agora>"));
 }
 
-QString texto(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("null");
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(Qt::ISODateWithMs);
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray().toHex());
-    default:
-        return v.toString();
-    }
-}
-
 // A data set as it stands: field names and types, then every row in its order. An
 // empty result of SQLite has no values to tell the type of a computed column by, so
 // only the names count there.
@@ -67,7 +51,7 @@ QStringList linhas(data::DataSet &ds)
     for (ds.first(); !ds.eof(); ds.next()) {
         QStringList valores;
         for (int i = 0; i < ds.fieldCount(); ++i)
-            valores << texto(ds.value(i));
+            valores << TestDatabase::valueText(ds.value(i));
         out << semRelogio(valores.join(QLatin1Char('|')));
     }
     return out;

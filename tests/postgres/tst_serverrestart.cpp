@@ -4,6 +4,7 @@
 // every other, and works. Runs on a server of its own.
 #include "OwnCluster.h"
 #include "R08Fixture.h"
+#include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -54,15 +55,7 @@ class tst_ServerRestart : public QObject
 
 private:
     // The module's data module on the test database, company 1 by default.
-    std::unique_ptr<database::TGlobal_Library> library() const
-    {
-        auto lib = std::make_unique<database::TGlobal_Library>();
-        lib->DBXConnection->setDatabase(m_db->database());
-        lib->DBXConnection->setUserName(m_db->userName());
-        lib->DBXConnection->setPassword(m_db->password());
-        lib->DBXConnection->setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        return lib;
-    }
+    std::unique_ptr<database::TGlobal_Library> library() const { return testDataModule(*m_db, QStringLiteral("1")); }
 
     std::unique_ptr<OwnCluster> m_cluster;
     std::unique_ptr<TestDatabase> m_db;

@@ -45,22 +45,6 @@ QString qualified(Connection &c, const QString &table)
     return ds.isEmpty() ? table : ds.value(0).toString() + QLatin1Char('.') + table;
 }
 
-QString text(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("null");
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(Qt::ISODateWithMs);
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray().toHex());
-    default:
-        return v.toString();
-    }
-}
-
 // Every row of the table in key order, with the field types first.
 QStringList dump(Connection &c, const QString &table)
 {
@@ -74,7 +58,7 @@ QStringList dump(Connection &c, const QString &table)
     for (ds.first(); !ds.eof(); ds.next()) {
         QStringList values;
         for (int i = 0; i < ds.fieldCount(); ++i)
-            values << text(ds.value(i));
+            values << TestDatabase::valueText(ds.value(i));
         lines << values.join(QLatin1Char('|'));
     }
     return lines;
