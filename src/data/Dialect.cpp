@@ -8,6 +8,15 @@ namespace data {
 
 namespace {
 
+// The server's words that both engines spell differently: the clock, the session's
+// user and the comma-joining aggregate.
+const QRegularExpression sysdateRe(QStringLiteral(R"(\bSYSDATE\b(?!\s*\())"),
+                                   QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression userRe(QStringLiteral(R"((?<![.\w])USER\b(?!\s*\())"),
+                                QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression concatRe(QStringLiteral(R"(\bWM_CONCAT\s*\()"),
+                                  QRegularExpression::CaseInsensitiveOption);
+
 const QRegularExpression &packageCallRe()
 {
     // schema.pkg_name.function, with or without an argument list
@@ -95,12 +104,6 @@ public:
     {
         static const QRegularExpression schemaRe(QStringLiteral(R"(\bvoran(_fis|_pcp|_mat|_pec)?\.)"),
                                                  QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression sysdateRe(QStringLiteral(R"(\bSYSDATE\b(?!\s*\())"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression userRe(QStringLiteral(R"((?<![.\w])USER\b(?!\s*\())"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression concatRe(QStringLiteral(R"(\bWM_CONCAT\s*\()"),
-                                                 QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression dateRe(QStringLiteral(R"('(\d{2})/(\d{2})/(\d{4})')"));
 
         auto code = [](const QString &text) {
@@ -161,12 +164,6 @@ public:
 
     QString translate(const QString &sql) const override
     {
-        static const QRegularExpression sysdateRe(QStringLiteral(R"(\bSYSDATE\b(?!\s*\())"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression userRe(QStringLiteral(R"((?<![.\w])USER\b(?!\s*\())"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression concatRe(QStringLiteral(R"(\bWM_CONCAT\s*\()"),
-                                                 QRegularExpression::CaseInsensitiveOption);
         auto code = [](const QString &text) {
             QString s = rewritePackageCalls(text, true);
             s.replace(sysdateRe, QStringLiteral("voran.sysdate()"));
