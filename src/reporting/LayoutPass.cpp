@@ -133,8 +133,8 @@ LayoutPass::MeasureScope::~MeasureScope()
 
 const TextMetrics &LayoutPass::metrics(const FontSpec &font)
 {
-    for (const auto &[spec, metrics] : m_metrics) {
-        if (spec == font)
+    for (const auto &[cached, metrics] : m_metrics) {
+        if (cached == font)
             return metrics;
     }
     m_metrics.emplace_back(font, TextMetrics(font));

@@ -25,18 +25,18 @@ const QImage &measureDevice()
 
 } // namespace
 
-TextMetrics::TextMetrics(const FontSpec &spec)
-    : m_font(font(spec)), m_metrics(m_font, &measureDevice())
+TextMetrics::TextMetrics(const FontSpec &fontSpec)
+    : m_font(font(fontSpec)), m_metrics(m_font, &measureDevice())
 {
 }
 
-QFont TextMetrics::font(const FontSpec &spec, double pointScale)
+QFont TextMetrics::font(const FontSpec &fontSpec, double pointScale)
 {
-    QFont f(spec.family);
-    f.setPointSizeF(spec.pointSize * pointScale);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(fontSpec.family);
+    f.setPointSizeF(fontSpec.pointSize * pointScale);
+    f.setBold(fontSpec.bold);
+    f.setItalic(fontSpec.italic);
+    f.setUnderline(fontSpec.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }

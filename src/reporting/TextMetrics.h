@@ -16,11 +16,11 @@ namespace reporting {
 class TextMetrics
 {
 public:
-    explicit TextMetrics(const FontSpec &spec);
+    explicit TextMetrics(const FontSpec &fontSpec);
 
-    // The Qt font for a spec, its size scaled by pointScale (painters use the scale
+    // The Qt font for a font description, its size scaled by pointScale (painters use the scale
     // to draw at any zoom on any device).
-    static QFont font(const FontSpec &spec, double pointScale = 1.0);
+    static QFont font(const FontSpec &fontSpec, double pointScale = 1.0);
 
     double width(const QString &text) const;  // advance of one line, mm
     // Breaks text into lines no wider than widthMm: at word boundaries (a word too
