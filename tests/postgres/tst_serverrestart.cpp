@@ -1,8 +1,11 @@
 // The server goes away under an open session (restarted, or stopped for a while):
 // the command that meets the loss fails with the database's error, and the next
 // command after the server is back connects again, as a new session prepared like
-// every other, and works. Runs on a server of its own.
+// every other, and works; the R08 window shows the failure in its error box and
+// goes on working. Runs on a server of its own.
+#include "ModalAnswerer.h"
 #include "OwnCluster.h"
+#include "PdfTools.h"
 #include "R08Fixture.h"
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
@@ -10,9 +13,19 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "database/TGlobal_Library.h"
+#include "lookup/TF_PesquisaGlobal7Report.h"
+#include "reports/r08/MaskedDateEdit.h"
 #include "reports/r08/R08Command.h"
+#include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -45,6 +58,22 @@ QVariant scalar(data::Connection &c, const QString &sql)
     data::Query q(c);
     q.setSql(sql);
     return q.open().value(0);
+}
+
+// Clicks the window's print button and prints to a PDF file through the print
+// dialog, as a user may; the answerer records the message boxes the command shows.
+void imprime(TF_RMapeamentoCamaraResfriamentoV6 &janela, ModalAnswerer &answerer, const QString &pdf)
+{
+    answerer.setDialogHandler([pdf](QDialog *d) {
+        auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (qobject_cast<QPrintDialog *>(d) && file) {
+            file->setText(pdf);
+            d->accept();
+        } else {
+            d->reject();
+        }
+    });
+    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
 }
 
 } // namespace
@@ -134,6 +163,86 @@ private Q_SLOTS:
         m_cluster->resume();
         QCOMPARE(cmd.executa(parametros()), R08Command::Resultado::ComDados);
         QCOMPARE(camaras(cmd), antes);
+    }
+
+    // The same losses met through the R08 window: each command while the server is
+    // gone (or the first after a restart) ends in the standard error box with the
+    // database's text, the window stays open and usable, and the next print after
+    // the server is back connects again and writes its PDF, narrowed by nothing the
+    // failed commands typed.
+    void theWindowOutlivesTheServer_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<QStringList>("errors"); // one pattern per failing command
+        const QString perdida = QStringLiteral("terminating connection|server closed the connection");
+        QTest::newRow("restarted") << true << QStringList{perdida};
+        QTest::newRow("stopped") << false << QStringList{perdida, QStringLiteral("connect")};
+    }
+
+    void theWindowOutlivesTheServer()
+    {
+        QFETCH(bool, restart);
+        QFETCH(QStringList, errors);
+        auto lib = library();
+        data::Connection &conexao = *lib->DBXConnection;
+        conexao.open();
+        TF_PesquisaGlobal7Report pesquisa(conexao);
+        TF_RMapeamentoCamaraResfriamentoV6 janela(nullptr, conexao, pesquisa);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        janela.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        janela.edtCamara->setPlainText(QStringLiteral("3"));
+        QTemporaryDir dir;
+
+        {
+            ModalAnswerer answerer;
+            imprime(janela, answerer, dir.filePath(QStringLiteral("antes.pdf")));
+            QCOMPARE(answerer.texts(), QStringList());
+            const QString texto = pdftools::text(dir.filePath(QStringLiteral("antes.pdf")));
+            QVERIFY2(texto.contains(QStringLiteral("3 - Câmara Três")), qPrintable(texto));
+            QVERIFY2(!texto.contains(QStringLiteral("Câmara Doze")), qPrintable(texto));
+        }
+
+        if (restart)
+            m_cluster->restart();
+        else
+            m_cluster->pause();
+        // A failed check while the server is stopped must not leave it stopped.
+        auto volta = qScopeGuard([&] {
+            if (!restart)
+                m_cluster->resume();
+        });
+        // The failing commands ask for another chamber and a lot: had their filter
+        // survived, the report that follows would be narrowed by it.
+        janela.edtCamara->setPlainText(QStringLiteral("12"));
+        janela.edtLote->setPlainText(QStringLiteral("2"));
+        for (const QString &erro : errors) {
+            ModalAnswerer answerer;
+            const QString pdf = dir.filePath(QStringLiteral("falha.pdf"));
+            imprime(janela, answerer, pdf);
+            QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});
+            QVERIFY2(answerer.texts().first().contains(QRegularExpression(erro)), qPrintable(answerer.texts().first()));
+            QVERIFY(!QFile::exists(pdf));
+            QVERIFY(janela.isVisible());
+            QVERIFY(janela.isEnabled());
+            QVERIFY(janela.B_Imprime->isEnabled());
+        }
+        volta.dismiss();
+        if (!restart)
+            m_cluster->resume();
+
+        janela.edtCamara->clear();
+        janela.edtLote->clear();
+        QSignalSpy opened(&conexao, &data::Connection::connected);
+        ModalAnswerer answerer;
+        imprime(janela, answerer, dir.filePath(QStringLiteral("depois.pdf")));
+        QCOMPARE(answerer.texts(), QStringList());
+        QCOMPARE(opened.count(), 1);
+        const QString texto = pdftools::text(dir.filePath(QStringLiteral("depois.pdf")));
+        QVERIFY2(texto.contains(QStringLiteral("3 - Câmara Três")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Câmara Doze")), qPrintable(texto));
+        // The chamber and lot keys hold nothing: the boxes were empty.
+        QCOMPARE(scalar(conexao, QStringLiteral("SELECT count(*) FROM voran.clausula_in WHERE chave IN (1, 4)")).toInt(), 0);
     }
 };
 
