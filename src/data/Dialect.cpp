@@ -1,5 +1,7 @@
 #include "Dialect.h"
 
+#include "SqlText_p.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -53,45 +55,15 @@ QString rewriteOutsideLiterals(const QString &sql, Code code, Literal literal)
 {
     QString out;
     out.reserve(sql.size() + 16);
-    const qsizetype n = sql.size();
-    qsizetype segment = 0, i = 0;
-    auto flushCode = [&](qsizetype end) {
-        if (end > segment)
-            out += code(sql.mid(segment, end - segment));
-    };
-    while (i < n) {
-        const QChar c = sql[i];
-        qsizetype end = -1;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            end = qMin(j + 1, n);
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const qsizetype nl = sql.indexOf(QLatin1Char('\n'), i);
-            end = nl < 0 ? n : nl;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            end = close < 0 ? n : close + 2;
-        }
-        if (end < 0) {
-            ++i;
-            continue;
-        }
-        flushCode(i);
-        const QString piece = sql.mid(i, end - i);
-        out += c == QLatin1Char('\'') ? literal(piece) : piece;
-        i = segment = end;
-    }
-    flushCode(n);
+    forEachSqlPiece(sql, [&](SqlPiece kind, qsizetype start, qsizetype end) {
+        const QString piece = sql.mid(start, end - start);
+        if (kind == SqlPiece::Code)
+            out += code(piece);
+        else if (kind == SqlPiece::Literal)
+            out += literal(piece);
+        else
+            out += piece;
+    });
     return out;
 }
 

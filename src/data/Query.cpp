@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "Error.h"
+#include "SqlText_p.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -33,50 +34,32 @@ struct ParamRef
 QVector<ParamRef> scanParams(const QString &sql)
 {
     QVector<ParamRef> refs;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
     auto isIdentStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
     auto isIdent = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const QChar q = c;
-            ++i;
-            while (i < n) {
-                if (sql[i] == q) {
-                    if (i + 1 < n && sql[i + 1] == q) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
+    forEachSqlPiece(sql, [&](SqlPiece kind, qsizetype start, qsizetype end) {
+        if (kind != SqlPiece::Code)
+            return;
+        qsizetype i = start;
+        while (i < end) {
+            if (sql[i] != QLatin1Char(':')) {
                 ++i;
+                continue;
             }
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+            if (i + 1 < end && sql[i + 1] == QLatin1Char(':')) {
                 i += 2;
                 continue;
             }
-            if (i + 1 < n && isIdentStart(sql[i + 1]) && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+            if (i + 1 < end && isIdentStart(sql[i + 1]) && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
                 qsizetype j = i + 1;
-                while (j < n && isIdent(sql[j]))
+                while (j < end && isIdent(sql[j]))
                     ++j;
                 refs.append({i, j - i, sql.mid(i + 1, j - i - 1).toUpper()});
                 i = j;
                 continue;
             }
             ++i;
-        } else {
-            ++i;
         }
-    }
+    });
     return refs;
 }
 
