@@ -1,5 +1,6 @@
 // "r08 report" as a user runs it: exit codes, messages, and no file left behind.
 #include "R08Fixture.h"
+#include "R08Programa.h"
 #include "TestDatabase.h"
 
 #include <QProcess>
@@ -12,24 +13,11 @@ class tst_R08ReportCli : public QObject
     Q_OBJECT
 
 private:
-    struct Saida
-    {
-        int codigo = -1;
-        QString out, err;
-    };
+    using Saida = SaidaPrograma;
 
     Saida roda(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
-        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(R08_BINARY), QStringList{QStringLiteral("report")} + args);
-        if (!p.waitForFinished(60000))
-            qFatal("r08 report did not finish");
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return rodaR08Report(QStringLiteral(R08_BINARY), args, m_dir.filePath(QStringLiteral("nenhum.conf")));
     }
 
     // The test database through a connection file, as a host's connection text.

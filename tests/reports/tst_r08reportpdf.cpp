@@ -2,6 +2,7 @@
 // through "r08 report") to a PDF file, read back with poppler's tools.
 #include "PdfTools.h"
 #include "R08Fixture.h"
+#include "R08Programa.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
@@ -52,25 +53,13 @@ class tst_R08ReportPdf : public QObject
     Q_OBJECT
 
 private:
-    struct Saida
-    {
-        int codigo = -1;
-        QString out, err;
-    };
+    using Saida = SaidaPrograma;
 
     Saida roda(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
-        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
-        env.insert(QStringLiteral("R08_VENDOR_CAPTION"), QStringLiteral("Sistemas Exemplo"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(R08_BINARY), QStringList{QStringLiteral("report")} + args);
-        if (!p.waitForFinished(60000))
-            qFatal("r08 report did not finish");
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("R08_VENDOR_CAPTION"), QStringLiteral("Sistemas Exemplo"));
+        return rodaR08Report(QStringLiteral(R08_BINARY), args, m_dir.filePath(QStringLiteral("nenhum.conf")), extra);
     }
 
     QString arquivoDeConexao()

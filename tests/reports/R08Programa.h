@@ -1,0 +1,32 @@
+#pragma once
+
+// Runs the installed-style "r08 report" command line as a user would, for the tests
+// that check its exit codes, messages and files.
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QStringList>
+
+struct SaidaPrograma
+{
+    int codigo = -1; // -1 when the program crashed
+    QString out, err;
+};
+
+// The role password of the test database and no settings file of the machine;
+// `extra` adds or overrides environment variables.
+inline SaidaPrograma rodaR08Report(const QString &programa, const QStringList &args,
+                                   const QString &arquivoConfiguracao, const QProcessEnvironment &extra = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
+    env.insert(QStringLiteral("R08_SETTINGS_FILE"), arquivoConfiguracao);
+    env.insert(extra);
+    p.setProcessEnvironment(env);
+    p.start(programa, QStringList{QStringLiteral("report")} + args);
+    if (!p.waitForFinished(60000))
+        qFatal("r08 report did not finish");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
