@@ -282,7 +282,8 @@ void tst_R08Report::lotesOitoPorLinha()
     QFETCH(int, lotes);
     QFETCH(int, linhas);
     Planta planta({{1, lotes, 1, {}}});
-    const Page &pagina = planta.gera().pages.first();
+    const PageModel modelo = planta.gera();
+    const Page &pagina = modelo.pages.first();
 
     const double topoLotes = kTopoCorpo + 10.054;
     const auto impressos = lotesDoCabecalho(pagina);
@@ -311,7 +312,8 @@ void tst_R08Report::lotesOitoPorLinha()
 void tst_R08Report::celulaConformeParaDaGraxaria()
 {
     Planta planta({{1, 4, 4, {1}}});
-    const Page &pagina = planta.gera().pages.first();
+    const PageModel modelo = planta.gera();
+    const Page &pagina = modelo.pages.first();
 
     QList<QColor> preenchimentos;
     for (const reporting::BoxItem &caixa : pagina.boxes) {
@@ -443,7 +445,8 @@ void tst_R08Report::legendasPorConfiguracaoDaEmpresa()
 void tst_R08Report::totaisDoResumo()
 {
     Planta planta({{1, 12, 4, {}}, {2, 5, 5, {}}, {3, 2, 1, {}}});
-    const Page &resumo = planta.gera().pages.last();
+    const PageModel modelo = planta.gera();
+    const Page &resumo = modelo.pages.last();
 
     // One line per summary row, then the totals: 19 halves, 3 declassified, 16 fit.
     const auto totais = todos(resumo, QStringLiteral("Total")); // the column's title, then the line's caption
