@@ -32,6 +32,7 @@ struct Options
     bool hasCompany = false;
     double company = 0;
     bool modeless = false;
+    bool help = false;
 };
 
 bool parse(int argc, char **argv, Options &o)
@@ -39,7 +40,10 @@ bool parse(int argc, char **argv, Options &o)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--db" && hasValue) {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return true;
+        } else if (a == "--db" && hasValue) {
             o.db = argv[++i];
         } else if (a == "--connection-file" && hasValue) {
             o.connectionFile = argv[++i];
@@ -102,6 +106,10 @@ int main(int argc, char **argv)
     if (!parse(argc, argv, options)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
 
     std::string connectionText;

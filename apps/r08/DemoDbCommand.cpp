@@ -12,9 +12,6 @@
 
 namespace {
 
-const char kUsage[] = "uso: r08 demo-db (CAMINHO | --connection-file ARQUIVO) [--animals N] [--seed S] "
-                      "[--date DD/MM/AAAA] [--force]";
-
 // A malformed command line: reported with the usage, exit code 2.
 struct UsageError
 {
@@ -30,6 +27,12 @@ QString valueOf(const QStringList &arguments, int &i)
 
 } // namespace
 
+QString demoDbUsage()
+{
+    return QStringLiteral("uso: r08 demo-db (CAMINHO | --connection-file ARQUIVO) [--animals N] [--seed S] "
+                          "[--date DD/MM/AAAA] [--force]");
+}
+
 int runDemoDbCommand(const QStringList &arguments)
 {
     QTextStream out(stdout);
@@ -42,7 +45,10 @@ int runDemoDbCommand(const QStringList &arguments)
         for (int i = 0; i < arguments.size(); ++i) {
             const QString &a = arguments[i];
             bool ok = true;
-            if (a == QLatin1String("--force")) {
+            if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+                out << demoDbUsage() << Qt::endl;
+                return 0;
+            } else if (a == QLatin1String("--force")) {
                 force = true;
             } else if (a == QLatin1String("--animals")) {
                 const QString v = valueOf(arguments, i);
@@ -107,7 +113,7 @@ int runDemoDbCommand(const QStringList &arguments)
         out << summary.text(path) << Qt::endl;
         return 0;
     } catch (const UsageError &e) {
-        err << "r08 demo-db: " << e.message << Qt::endl << kUsage << Qt::endl;
+        err << "r08 demo-db: " << e.message << Qt::endl << demoDbUsage() << Qt::endl;
         return 2;
     } catch (const data::Error &e) {
         err << "r08 demo-db: " << e.message() << Qt::endl;

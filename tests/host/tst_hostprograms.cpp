@@ -58,6 +58,9 @@ private Q_SLOTS:
 
     void wholeCycleLeaksNothing()
     {
+#ifdef R08_SANITIZED
+        QSKIP("memcheck cannot run programs built with AddressSanitizer");
+#endif
         const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
         if (valgrind.isEmpty())
             QSKIP("valgrind is not installed");
@@ -71,6 +74,23 @@ private Q_SLOTS:
                  report.constData());
     }
 
+    void r08HostHelp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
+        QTest::newRow("-h after options") << QStringList{QStringLiteral("--db"), QStringLiteral("a.db"), QStringLiteral("-h")};
+    }
+
+    void r08HostHelp()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess *p = run(QStringList{QStringLiteral(R08_HOST_PATH)} + arguments);
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        QVERIFY(p->readAllStandardOutput().startsWith("uso: r08-host (--db"));
+        QCOMPARE(p->readAllStandardError(), QByteArray());
+    }
+
     void r08HostReportsFailures_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -81,6 +101,7 @@ private Q_SLOTS:
         QTest::newRow("no database") << QStringList() << "" << 2 << "uso: r08-host";
         QTest::newRow("two databases") << QStringList{"--db", "a.db", "--connection-file", "b.txt"} << "" << 2
                                        << "uso: r08-host";
+        QTest::newRow("unknown option") << QStringList{"--db", "a.db", "--help-me"} << "" << 2 << "uso: r08-host";
         QTest::newRow("company not a number") << QStringList{"--db", "a.db", "--company", "três"} << "" << 2
                                               << "empresa inválida";
         QTest::newRow("missing database") << QStringList{"--db", "/nao/existe.db"} << "" << 1

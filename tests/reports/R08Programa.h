@@ -14,19 +14,28 @@ struct SaidaPrograma
 };
 
 // The role password of the test database and no settings file of the machine;
-// `extra` adds or overrides environment variables.
-inline SaidaPrograma rodaR08Report(const QString &programa, const QStringList &args,
-                                   const QString &arquivoConfiguracao, const QProcessEnvironment &extra = {})
+// `extra` adds or overrides environment variables, `semVariaveis` removes some.
+inline SaidaPrograma rodaR08(const QString &programa, const QStringList &args, const QString &arquivoConfiguracao,
+                             const QProcessEnvironment &extra = {}, const QStringList &semVariaveis = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
     env.insert(QStringLiteral("R08_SETTINGS_FILE"), arquivoConfiguracao);
     env.insert(extra);
+    for (const QString &nome : semVariaveis)
+        env.remove(nome);
     p.setProcessEnvironment(env);
-    p.start(programa, QStringList{QStringLiteral("report")} + args);
+    p.start(programa, args);
     if (!p.waitForFinished(60000))
         qFatal("r08 report did not finish");
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+inline SaidaPrograma rodaR08Report(const QString &programa, const QStringList &args,
+                                   const QString &arquivoConfiguracao, const QProcessEnvironment &extra = {},
+                                   const QStringList &semVariaveis = {})
+{
+    return rodaR08(programa, QStringList{QStringLiteral("report")} + args, arquivoConfiguracao, extra, semVariaveis);
 }
