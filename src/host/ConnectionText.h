@@ -7,7 +7,8 @@ namespace host {
 
 // The connection text a host hands to DBSyncXE: lines of NAME=VALUE ending in CR LF,
 // CR or LF. A name is the text before the first "=" of its line, compared without
-// regard to letter case and never trimmed; the first line with a name counts.
+// regard to the letter case of ASCII letters (and of no others) and never trimmed;
+// the first line with a name counts.
 class ConnectionText
 {
 public:

@@ -66,6 +66,18 @@ private Q_SLOTS:
         QCOMPARE(company(), 7.0);
     }
 
+    // A line whose name only folds to a known one ("ſ", the long s) is some other line.
+    void namesCompareInAsciiLetterCaseOnly()
+    {
+        dbSync(QStringLiteral("ſERVER NAME=/outro.db\r\nuſer name=intruso\r\nserver name=%1\r\n"
+                              "User Name=@user\r\nPASSWORD=@password\r\n")
+                   .replace(QStringLiteral("@user"), m_db->userName())
+                   .replace(QStringLiteral("@password"), m_db->password()));
+        QVERIFY(connection().isOpen());
+        QCOMPARE(connection().database(), m_db->database());
+        QCOMPARE(connection().userName(), m_db->userName());
+    }
+
     void defaultCompany_data()
     {
         QTest::addColumn<QString>("line");
