@@ -236,6 +236,31 @@ void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out.toUtf8());
 }
 
+// What the role VORAN_USER may do once enabled, as the server's grants give it: read
+// everything, write only the connection's own scratch rows (INSERT and DELETE on the
+// TEMP clausula_in), and change no table, view, setting of the file or attached file.
+int roleAuthorizer(void *, int action, const char *name, const char *value, const char *database, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_PRAGMA: // read, not set
+        return value ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+        return database && qstrcmp(database, "temp") == 0 && name && sqlite3_stricmp(name, "clausula_in") == 0
+                   ? SQLITE_OK
+                   : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
 void fnSetRole(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&](SqliteSession *s) {
@@ -249,6 +274,7 @@ void fnSetRole(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         const QString hash = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 1)));
         if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL || rolePasswordHash(salt, textOf(argv[1])) != hash)
             throw SqliteFailure{QStringLiteral("Senha ausente ou inválida para o papel %1").arg(role)};
+        sqlite3_set_authorizer(s->db(), roleAuthorizer, nullptr);
         sqlite3_result_null(ctx);
     });
 }

@@ -133,7 +133,8 @@ CREATE AGGREGATE voran.wm_concat(anyelement) (
 );
 
 -- Every login may look the session objects up (a session clears its scratch rows
--- before it enables the role); the tables need the role.
+-- before it enables the role); the tables need the role. The role reads, and writes
+-- only its own scratch rows through the view.
 GRANT USAGE ON SCHEMA voran TO PUBLIC;
-GRANT SELECT, INSERT, UPDATE, DELETE ON voran.relogio_servidor, voran.usuario_empresa, voran.clausula_in
-    TO voran_user;
+GRANT SELECT ON voran.relogio_servidor, voran.usuario_empresa TO voran_user;
+GRANT SELECT, INSERT, DELETE ON voran.clausula_in TO voran_user;

@@ -26,4 +26,4 @@ CREATE FUNCTION voran.permissao_empresa(codigo double precision) RETURNS integer
         ELSE 0 END;
 
 GRANT USAGE ON SCHEMA voran_fis TO voran_user;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA voran_fis TO voran_user;
+GRANT SELECT ON ALL TABLES IN SCHEMA voran_fis TO voran_user;

@@ -16,4 +16,4 @@ CREATE TABLE voran_pcp.linha_producao (
 );
 
 GRANT USAGE ON SCHEMA voran_pcp TO voran_user;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA voran_pcp TO voran_user;
+GRANT SELECT ON ALL TABLES IN SCHEMA voran_pcp TO voran_user;

@@ -32,4 +32,4 @@ CREATE TABLE voran_mat.endereco_almoxarifado (
 CREATE INDEX endereco_almoxarifado_camara ON voran_mat.endereco_almoxarifado (id_camara);
 
 GRANT USAGE ON SCHEMA voran_mat TO voran_user;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA voran_mat TO voran_user;
+GRANT SELECT ON ALL TABLES IN SCHEMA voran_mat TO voran_user;

@@ -259,4 +259,4 @@ CREATE FUNCTION voran_pec.pkg_lote_abate__propriedade_rural_lote(id_lote_abate b
              WHERE l.id_lote_abate = pkg_lote_abate__propriedade_rural_lote.id_lote_abate);
 
 GRANT USAGE ON SCHEMA voran_pec TO voran_user;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA voran_pec TO voran_user;
+GRANT SELECT ON ALL TABLES IN SCHEMA voran_pec TO voran_user;

@@ -161,6 +161,45 @@ private Q_SLOTS:
         QVERIFY(lib->DBXConnection->isOpen()); // partly prepared, as the server leaves it
     }
 
+    // The session's role reads the plant's tables and writes only its own scratch rows.
+    void theRoleOnlyReads_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("delete a plant table") << "DELETE FROM voran_pec.destino_abate";
+        QTest::newRow("delete the clock") << "DELETE FROM voran.relogio_servidor";
+        QTest::newRow("update the clock") << "UPDATE voran.relogio_servidor SET deslocamento_segundos = 60";
+        QTest::newRow("insert a company permission")
+            << "INSERT INTO voran.usuario_empresa (usuario, codigo_empresa) VALUES ('X', 1)";
+        QTest::newRow("update scratch rows") << "UPDATE voran.clausula_in SET numero = 2 WHERE chave = 1";
+        QTest::newRow("create a table") << "CREATE TABLE voran_pec.intrusa (id INTEGER)";
+        QTest::newRow("drop a table") << "DROP TABLE voran_pec.destino_abate";
+    }
+
+    void theRoleOnlyReads()
+    {
+        QFETCH(QString, statement);
+        m_db->insert(QStringLiteral("voran_pec.destino_abate"),
+                     {"id_destino_abate", "sigla", "descricao", "tipo_destino", "ativo"}, {{901, "PRV", "Prova", "P", 1}});
+        const auto rows = [this](const QString &sql) {
+            auto c = m_db->connection(); // the test's own login, outside the role
+            data::Query q(*c);
+            q.add(sql);
+            return q.open().value(QStringLiteral("n")).toInt();
+        };
+        auto lib = library();
+        lib->DBXConnection->open();
+        database::InsereClausulaIn(*lib->DBXConnection, 1, 1); // its scratch rows are its own to write
+
+        data::Query q(*lib->DBXConnection);
+        q.add(statement);
+        QVERIFY_THROWS_EXCEPTION(data::Error, q.execute());
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) AS n FROM voran_pec.destino_abate WHERE id_destino_abate = 901")), 1);
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) AS n FROM voran.relogio_servidor WHERE deslocamento_segundos = 0")), 1);
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) AS n FROM voran.usuario_empresa")), 0);
+        database::LimpaClausulaIn(*lib->DBXConnection, 1);
+        m_db->exec(QStringLiteral("DELETE FROM voran_pec.destino_abate WHERE id_destino_abate = 901"));
+    }
+
     void serverRoleNeedsNoPassword()
     {
         qunsetenv("R08_ROLE_PASSWORD");
