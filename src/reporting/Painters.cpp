@@ -140,6 +140,9 @@ void writePdf(const PageModel &model, const QString &path)
         }
         painter.end();
     }
+    // Flushed here, where a failure keeps the system's reason (a full disk): commit()
+    // would flush and close in one step and report only that it failed.
+    file.flush();
     if (file.error() != QFileDevice::NoError) {
         const QString why = file.errorString();
         file.cancelWriting();

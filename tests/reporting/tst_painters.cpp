@@ -2,10 +2,15 @@
 #include "data/Error.h"
 #include "reporting/Painters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 using namespace reporting;
 
@@ -64,6 +69,7 @@ class tst_Painters : public QObject
 private Q_SLOTS:
     void pdfHoldsTextFontsTitleAndPaper();
     void pdfFailureKeepsEarlierFile();
+    void pdfWriteFailureGivesTheSystemsReason();
     void imageShowsBoxAtItsPlace_data();
     void imageShowsBoxAtItsPlace();
     void imageDrawsTextInsideItsBox();
@@ -132,6 +138,31 @@ void tst_Painters::pdfFailureKeepsEarlierFile()
                  qPrintable(e.message()));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.pdf")});
+}
+
+// A file system that takes no more bytes (full disk, size limit): the message names the
+// file and the system's reason, and nothing is left behind.
+void tst_Painters::pdfWriteFailureGivesTheSystemsReason()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    struct rlimit before;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+    struct rlimit limit = before;
+    limit.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString message;
+    try {
+        writePdf(numberedModel(40), path);
+    } catch (const data::Error &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, sinal);
+    QCOMPARE(message, QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_Painters::imageShowsBoxAtItsPlace_data()
