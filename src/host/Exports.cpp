@@ -72,7 +72,9 @@ R08_EXPORT int DBSyncXE(void *, void *, const char *connectionText)
             throw data::Error(QStringLiteral("DBSyncXE: texto de conexão não informado."));
         const std::size_t length = strnlen(connectionText, kMaxConnectionText);
         if (length == kMaxConnectionText)
-            throw data::Error(QStringLiteral("DBSyncXE: texto de conexão sem terminação."));
+            throw data::Error(QStringLiteral("DBSyncXE: o texto de conexão não termina dentro do limite de 64 KiB "
+                                             "(%1 bytes): longo demais ou sem o caractere nulo final.")
+                                  .arg(kMaxConnectionText));
         module.DBSyncXE(QByteArray(connectionText, qsizetype(length)));
     });
 }

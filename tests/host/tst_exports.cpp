@@ -186,6 +186,18 @@ private Q_SLOTS:
         QCOMPARE(lastError(), QString()); // cleared by a success
     }
 
+    // Texts end within 64 KiB; a longer one is refused with that limit named.
+    void connectionTextLengthLimit()
+    {
+        const QByteArray base = connectionText(QStringLiteral("SERVER NAME=%1")) + "\r\nOBSERVACAO=";
+        QByteArray longest = base + QByteArray(64 * 1024 - 1 - base.size(), 'x');
+        QCOMPARE(m_dbSync(nullptr, nullptr, longest.constData()), 0);
+        longest.append('x');
+        QCOMPARE(m_dbSync(nullptr, nullptr, longest.constData()), 1);
+        QCOMPARE(lastError(), QStringLiteral("DBSyncXE: o texto de conexão não termina dentro do limite de 64 KiB "
+                                             "(65536 bytes): longo demais ou sem o caractere nulo final."));
+    }
+
     void connectionTextVariants_data()
     {
         QTest::addColumn<QString>("text");
