@@ -6,10 +6,12 @@
 #include <QAtomicInt>
 #include <algorithm>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QUrl>
+#include <sqlite3.h>
 
 namespace data {
 
@@ -22,6 +24,16 @@ bool isPostgresUrl(const QString &database)
     const QString d = database.trimmed();
     return d.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
         || d.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// How long a statement waits for another process's lock on a SQLite file.
+constexpr int kSqliteBusyTimeoutMs = 5000;
+
+// A server address fit to show: as it was given, without a password in it.
+QString shownAddress(const QString &database)
+{
+    static const QRegularExpression password(QStringLiteral("^(\\w+://[^/@:]*:)[^/@]*@"));
+    return database.trimmed().replace(password, QStringLiteral("\\1***@"));
 }
 
 QString sqlitePath(const QString &database)
@@ -171,58 +183,95 @@ void Connection::open()
     QSqlDatabase db;
     if (engine() == Engine::PostgreSQL) {
         const QUrl url(m_database.trimmed());
-        if (!url.isValid() || url.host().isEmpty() || url.path().size() <= 1)
-            throw Error(QStringLiteral("Endereço de banco de dados inválido: %1")
-                            .arg(url.toString(QUrl::RemovePassword)));
+        QString fault;
+        if (!url.isValid() || url.port() == 0)
+            fault = QStringLiteral("não é um endereço válido (postgresql://servidor[:porta]/banco)");
+        else if (url.host().isEmpty())
+            fault = QStringLiteral("falta o nome do servidor");
+        else if (url.path().size() <= 1)
+            fault = QStringLiteral("falta o nome do banco de dados depois do servidor");
+        if (!fault.isEmpty())
+            throw Error(QStringLiteral("Endereço de banco de dados inválido: %1 (%2)").arg(shownAddress(m_database), fault));
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtName);
         db.setHostName(url.host());
         db.setPort(url.port(5432));
         db.setDatabaseName(url.path().mid(1));
-        // Timestamps are local wall-clock values; the session works in the
-        // workstation's time zone so that the server's clock reads as local time.
-        // Kept statements are planned for the values of each run, as new ones are.
-        QString options = QStringLiteral("-c plan_cache_mode=force_custom_plan");
-        const QByteArray tz = QTimeZone::systemTimeZoneId();
-        if (!tz.isEmpty())
-            options += QStringLiteral(" -c TimeZone=%1").arg(QString::fromLatin1(tz));
-        db.setConnectOptions(QStringLiteral("options='%1'").arg(options));
     } else {
         const QString path = sqlitePath(m_database);
         const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists() || !info.isFile())
+        if (path.isEmpty())
+            throw Error(QStringLiteral("Banco de dados não informado: o nome do servidor (SERVER NAME) está vazio."));
+        if (!info.exists() || !info.isFile())
             throw Error(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
     }
     db.setUserName(m_userName);
     db.setPassword(m_password);
 
-    if (!db.open()) {
-        const QString text = db.lastError().text();
+    // A failed step leaves no half-open connection behind.
+    const auto abandon = [&](QSqlQuery *query) {
+        if (query)
+            *query = QSqlQuery();
+        db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_qtName);
+    };
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        abandon(nullptr);
         throw DatabaseError(text);
     }
 
+    if (engine() == Engine::PostgreSQL) {
+        // Timestamps are local wall-clock values; the session works in the
+        // workstation's time zone so that the server's clock reads as local time.
+        // Kept statements are planned for the values of each run, as new ones are.
+        // Set by a statement rather than at the connect: a connection pooler in
+        // front of the server refuses start-up options.
+        QSqlQuery settings(db);
+        const QString tz = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+        bool done = settings.prepare(
+            tz.isEmpty() ? QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false)")
+                         : QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false),"
+                                          " set_config('TimeZone', ?, false)"));
+        if (done && !tz.isEmpty())
+            settings.addBindValue(tz);
+        done = done && settings.exec();
+        if (!done) {
+            const QString text = settings.lastError().text();
+            abandon(&settings);
+            throw DatabaseError(text);
+        }
+        settings = QSqlQuery();
+    }
+
     if (engine() == Engine::SQLite) {
-        // Opening never proves the file is a database; reading the schema does.
+        // Opening never proves the file is a database; reading the schema does. A
+        // file another process holds locked is a database all the same.
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
-            probe = QSqlQuery();
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_qtName);
-            throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1")
-                            .arg(sqlitePath(m_database)));
+            const QSqlError error = probe.lastError();
+            abandon(&probe);
+            const QString path = sqlitePath(m_database);
+            switch (error.nativeErrorCode().toInt() & 0xff) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                throw Error(QStringLiteral("O banco de dados está bloqueado por outro processo (ainda ocupado após %1 s): %2")
+                                .arg(kSqliteBusyTimeoutMs / 1000)
+                                .arg(path));
+            case SQLITE_NOTADB:
+                throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(path));
+            default:
+                throw Error(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(path, error.text()));
+            }
         }
         probe = QSqlQuery();
         try {
             applySqliteRules(db);
         } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_qtName);
+            abandon(nullptr);
             throw;
         }
     }

@@ -6,6 +6,8 @@
 #include "data/Query.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -207,6 +209,72 @@ private Q_SLOTS:
             QVERIFY(!c.isOpen());
         }
         QVERIFY(!QFile::exists(missing));
+    }
+
+    // The message names what is wrong and with what, and never shows a password.
+    void openingErrorsSayWhatIsWrong_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral("Endereço de banco de dados inválido: ");
+        const QString empty = QStringLiteral("Banco de dados não informado: o nome do servidor (SERVER NAME) está vazio.");
+        QTest::newRow("empty") << "" << empty;
+        QTest::newRow("blanks") << "  \t" << empty;
+        QTest::newRow("no server") << "postgresql://:5432/plant" << invalid + "postgresql://:5432/plant (falta o nome do servidor)";
+        QTest::newRow("no database") << "postgres://dbserver:5432"
+                                     << invalid + "postgres://dbserver:5432 (falta o nome do banco de dados depois do servidor)";
+        QTest::newRow("port not a number")
+            << "postgresql://dbserver:porta/plant"
+            << invalid + "postgresql://dbserver:porta/plant (não é um endereço válido (postgresql://servidor[:porta]/banco))";
+        QTest::newRow("password hidden") << "postgresql://maria:segr3do@:5432/plant"
+                                         << invalid + "postgresql://maria:***@:5432/plant (falta o nome do servidor)";
+    }
+
+    void openingErrorsSayWhatIsWrong()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, message);
+        Connection c;
+        c.setDatabase(database);
+        try {
+            c.open();
+            QFAIL("opened");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), message);
+        }
+        QVERIFY(!c.isOpen());
+    }
+
+    // A file another process holds locked is told apart from a file that is no database.
+    void aLockedFileIsNotCalledInvalid()
+    {
+        if (m_db->engine() != Engine::SQLite)
+            QSKIP("a SQLite file's lock");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("locked.db"));
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery q(locker);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (id INTEGER)")));
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+
+            Connection c;
+            c.setDatabase(path);
+            try {
+                c.open();
+                QFAIL("opened a file locked by another writer");
+            } catch (const Error &e) {
+                QCOMPARE(e.message(),
+                         QStringLiteral("O banco de dados está bloqueado por outro processo (ainda ocupado após 5 s): ") + path);
+            }
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            c.open(); // free again: the same file opens
+            QVERIFY(c.isOpen());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     }
 
     void changingAParameterWhileOpenCloses()
