@@ -28,11 +28,13 @@ struct ReportOptions
     QString connectionFile;
     std::optional<QString> company;
     std::optional<double> line;
+    QString lineText; // as given, for the messages
     QDate date;
     QStringList destinations, lots, chambers;
     bool conformePara = true;
     bool signatures = false;
     bool quarantine = false;
+    bool help = false;
     r08::R08Destino destino;
 };
 
@@ -47,7 +49,10 @@ ReportOptions parse(const QStringList &args)
                 throw UsageError(QStringLiteral("A opção %1 precisa de um valor.").arg(opt));
             return args.at(++i);
         };
-        if (opt == QLatin1String("--db")) {
+        if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
+            o.help = true;
+            return o;
+        } else if (opt == QLatin1String("--db")) {
             o.database = value();
         } else if (opt == QLatin1String("--connection-file")) {
             o.connectionFile = value();
@@ -65,6 +70,7 @@ ReportOptions parse(const QStringList &args)
             if (!ok)
                 throw UsageError(QStringLiteral("Linha de produção inválida: '%1'.").arg(v));
             o.line = id;
+            o.lineText = v;
         } else if (opt == QLatin1String("--date")) {
             const QString v = value();
             o.date = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
@@ -144,7 +150,7 @@ int run(const ReportOptions &o, QTextStream &out)
     if (o.line) {
         if (!command.escolheLinha(*o.line))
             throw data::Error(QStringLiteral("A linha de produção %1 não está entre as linhas disponíveis.")
-                                  .arg(*o.line));
+                                  .arg(o.lineText));
         p.idLinhaProducao = *o.line;
     }
     p.dataAbate = o.date.isValid() ? o.date : QDate::currentDate();
@@ -181,6 +187,10 @@ int runReport(const QStringList &arguments, QTextStream &out, QTextStream &err)
     ReportOptions options;
     try {
         options = parse(arguments);
+        if (options.help) {
+            out << reportUsage() << Qt::flush;
+            return 0;
+        }
     } catch (const UsageError &e) {
         err << e.message() << Qt::endl << reportUsage() << Qt::flush;
         return 2;

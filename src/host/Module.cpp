@@ -1,6 +1,7 @@
 #include "Module.h"
 
 #include "ConnectionText.h"
+#include "RuntimeEnvironment.h"
 #include "data/Error.h"
 #include "database/FormatSettings.h"
 #include "database/RotinasBanco.h"
@@ -44,8 +45,10 @@ bool clocksTooFarApart(const QDateTime &server, const QDateTime &local)
 Module::Module()
     : m_mapeamentos(std::make_unique<mapping::MapeamentoDadosParaJSON>())
 {
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
+        provideRuntimeDirectory();
         m_ownApplication = std::make_unique<QApplication>(g_argc, g_argv);
+    }
     else if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw data::Error(QStringLiteral("O módulo R08 precisa de um aplicativo com interface gráfica (QApplication)."));
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <unistd.h>
 
 class tst_R08ReportCli : public QObject
 {
@@ -70,6 +71,65 @@ private Q_SLOTS:
         QVERIFY(s.out.isEmpty());
     }
 
+    // Asked for, the usage goes to stdout and the program succeeds.
+    void ajuda_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("uso");
+        const QString relatorio = QStringLiteral("r08 report (--db");
+        const QString demo = QStringLiteral("uso: r08 demo-db (");
+        QTest::newRow("r08 --help") << QStringList{QStringLiteral("--help")} << demo;
+        QTest::newRow("r08 -h") << QStringList{QStringLiteral("-h")} << relatorio;
+        QTest::newRow("report --help") << QStringList{QStringLiteral("report"), QStringLiteral("--help")} << relatorio;
+        QTest::newRow("report -h após opções")
+            << QStringList{QStringLiteral("report"), QStringLiteral("--db"), QStringLiteral("x.db"), QStringLiteral("-h")}
+            << relatorio;
+        QTest::newRow("demo-db -h") << QStringList{QStringLiteral("demo-db"), QStringLiteral("-h")} << demo;
+    }
+
+    void ajuda()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, uso);
+        const Saida s = rodaR08(QStringLiteral(R08_BINARY), args, m_dir.filePath(QStringLiteral("nenhum.conf")));
+        QCOMPARE(s.codigo, 0);
+        QVERIFY2(s.out.contains(uso), qPrintable(s.out));
+        QCOMPARE(s.err, QString());
+    }
+
+    void comandoDesconhecido()
+    {
+        const Saida s = rodaR08(QStringLiteral(R08_BINARY), {QStringLiteral("--ajuda")},
+                                m_dir.filePath(QStringLiteral("nenhum.conf")));
+        QCOMPARE(s.codigo, 2);
+        QVERIFY(s.out.isEmpty());
+        QVERIFY2(s.err.contains(QLatin1String("comando desconhecido: --ajuda")), qPrintable(s.err));
+    }
+
+    // Run without a login session (cron, a service): a report that succeeds says nothing
+    // on stderr, and the runtime folder Qt wants is made private.
+    void silenciosoSemSessao()
+    {
+        const QString temporaria = m_dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temporaria));
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("TMPDIR"), temporaria);
+        const QString pdf = m_dir.filePath(QStringLiteral("silencioso.pdf"));
+        const Saida s = rodaR08Report(QStringLiteral(R08_BINARY),
+                                      {QStringLiteral("--connection-file"), arquivoDeConexao(), QStringLiteral("--date"),
+                                       QStringLiteral("05/03/2024"), QStringLiteral("--pdf"), pdf},
+                                      m_dir.filePath(QStringLiteral("nenhum.conf")), extra,
+                                      {QStringLiteral("XDG_RUNTIME_DIR")});
+        QCOMPARE(s.err, QString());
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(QFile::exists(pdf));
+        const QFileInfo runtime(temporaria + QStringLiteral("/runtime-") + QString::number(getuid()));
+        QVERIFY(runtime.isDir());
+        const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(runtime.permissions() & outros, QFile::Permissions());
+    }
+
     void semMapeamentoNaData()
     {
         const QString pdf = m_dir.filePath(QStringLiteral("vazio.pdf"));
@@ -88,6 +148,12 @@ private Q_SLOTS:
         QTest::newRow("lote que não é número")
             << QStringList({QStringLiteral("--lot"), QStringLiteral("12a"), QStringLiteral("--date"), data})
             << QStringLiteral("'12a' não é um valor inteiro válido");
+        QTest::newRow("linha de sete algarismos")
+            << QStringList({QStringLiteral("--line"), QStringLiteral("1234567"), QStringLiteral("--date"), data})
+            << QStringLiteral("A linha de produção 1234567 não está entre as linhas disponíveis.");
+        QTest::newRow("linha quase inteira")
+            << QStringList({QStringLiteral("--line"), QStringLiteral("1.0000001"), QStringLiteral("--date"), data})
+            << QStringLiteral("A linha de produção 1.0000001 não está entre as linhas disponíveis.");
         QTest::newRow("linha fora da lista")
             << QStringList({QStringLiteral("--line"), QStringLiteral("11"), QStringLiteral("--date"), data})
             << QStringLiteral("A linha de produção 11 não está entre as linhas disponíveis.");
@@ -103,6 +169,22 @@ private Q_SLOTS:
         QCOMPARE(s.codigo, 1);
         QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A path whose bytes are not UTF-8 cannot be carried through: refused, nothing written.
+    void caminhoQueNaoEUtf8()
+    {
+        QTemporaryDir saida;
+        QProcess p;
+        p.setWorkingDirectory(saida.path());
+        p.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" report --db \"$1\" --date 05/03/2024 --pdf \"$(printf 'mapa\\377.pdf')\""),
+                 QStringLiteral(R08_BINARY), m_db->database()});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("não é texto UTF-8 válido")), qPrintable(err));
+        QCOMPARE(QDir(saida.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void bancoInexistente()
