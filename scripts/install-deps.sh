@@ -10,6 +10,7 @@ PACKAGES=(
   postgresql
   fonts-liberation fontconfig poppler-utils
   valgrind
+  pgbouncer
 )
 
 missing=()

@@ -9,10 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-// A loopback port no one listens on now, as the system hands it out.
-int freePort()
+int freeLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -28,12 +25,10 @@ int freePort()
     return port;
 }
 
-} // namespace
-
 OwnCluster::OwnCluster()
     : m_dir(QStringLiteral("/tmp/r08-pg-own-%1").arg(QCoreApplication::applicationPid()))
 {
-    const int port = freePort();
+    const int port = freeLoopbackPort();
     if (port == 0)
         qFatal("no free loopback port for the test's own server");
     m_port = QString::number(port);

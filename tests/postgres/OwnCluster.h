@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// A loopback port no one listens on now, as the system hands it out (0: none).
+int freeLoopbackPort();
+
 // A throwaway PostgreSQL cluster of the test's own (scripts/pg-cluster.sh on a free
 // loopback port), so that the test may stop and restart its server without
 // touching the one the other tests share. Started by the constructor, which points
