@@ -4,20 +4,33 @@
 #include <QFile>
 #include <ctime>
 
-// What the R08 benchmarks read from the process: its peak resident memory and the
-// processor time it has used (the figure that counts on a machine other jobs keep busy).
+// What the R08 benchmarks read from the process: its resident memory (now and at its
+// peak) and the processor time it has used (the figure that counts on a machine other
+// jobs keep busy).
 namespace medicao {
 
-inline qint64 picoDeMemoriaKb()
+// A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:"), -1 when unreadable.
+inline qint64 statusKb(const char *campo)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &linha : f.readAll().split('\n')) {
-        if (linha.startsWith("VmHWM:"))
-            return linha.mid(6).trimmed().split(' ').first().toLongLong();
+        if (linha.startsWith(campo))
+            return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+inline qint64 picoDeMemoriaKb()
+{
+    return statusKb("VmHWM:");
+}
+
+// The memory the process holds now.
+inline qint64 residenteKb()
+{
+    return statusKb("VmRSS:");
 }
 
 inline double cpuMs()

@@ -1,5 +1,5 @@
-// Two workstations printing the report at the same time on one server, with
-// different filters: each gets its own report, and the scratch rows (CLAUSULA_IN)
+// Workstations printing the report at the same time on one server (up to sixteen),
+// with different filters: each gets its own report, and the scratch rows (CLAUSULA_IN)
 // that carry one session's filters never reach the other's statements.
 #include "PdfTools.h"
 #include "SessionTestSupport.h"
@@ -12,11 +12,14 @@
 #include "schema/DemoDatabase.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <vector>
 
 using r08::R08Command;
 
@@ -54,30 +57,64 @@ class tst_ConcurrentSessions : public QObject
 private:
     std::unique_ptr<database::TGlobal_Library> sessao() const { return testDataModule(*m_db, QStringLiteral("1")); }
 
-    // "r08 report" of line 1 on the plant day for one chamber, started (not waited for).
-    std::unique_ptr<QProcess> inicia(const QString &camara, const QString &pdf) const
+    // "r08 report" of line 1 on the plant day with the given filters, started (not
+    // waited for).
+    std::unique_ptr<QProcess> inicia(const QStringList &filtros, const QString &pdf) const
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
         p->setProcessEnvironment(env);
         p->start(QStringLiteral(R08_BINARY),
-                 {QStringLiteral("report"), QStringLiteral("--connection-file"), m_conexao, QStringLiteral("--line"),
-                  QStringLiteral("1"), QStringLiteral("--date"), kDia.toString(QStringLiteral("dd/MM/yyyy")),
-                  QStringLiteral("--chamber"), camara, QStringLiteral("--pdf"), pdf});
+                 QStringList{QStringLiteral("report"), QStringLiteral("--connection-file"), m_conexao,
+                             QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"),
+                             kDia.toString(QStringLiteral("dd/MM/yyyy"))}
+                     + filtros + QStringList{QStringLiteral("--pdf"), pdf});
         return p;
     }
+    // The report's text, or how the command failed.
     static QString termina(QProcess &p, const QString &pdf)
     {
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return QStringLiteral("falhou: ") + QString::fromUtf8(p.readAllStandardError());
         return semRelogio(pdftools::text(pdf));
+    }
+
+    // The filters of n workstations: each of the two chambers, then single lots, then
+    // destinations, one with the conforming destinations left out.
+    QList<QStringList> filtros(int n) const
+    {
+        QList<QStringList> out;
+        for (int k = 0; k < n; ++k) {
+            if (k < 2)
+                out << QStringList{QStringLiteral("--chamber"), m_camaras.at(k)};
+            else if (k < 12)
+                out << QStringList{QStringLiteral("--lot"), m_lotes.at((k - 2) % m_lotes.size())};
+            else
+                out << QStringList{QStringLiteral("--destination"), m_destinos.at((k - 12) % m_destinos.size())};
+        }
+        if (n > 12)
+            out.last() << QStringLiteral("--no-conforme-para");
+        return out;
+    }
+
+    QStringList valores(const QString &sql) const
+    {
+        auto c = m_db->connection();
+        data::Query q(*c);
+        q.setSql(sql);
+        data::DataSet ds = q.open();
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << ds.value(0).toString();
+        return out;
     }
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestDatabase> m_db;
     QString m_conexao;
     QStringList m_camaras; // two chambers holding halves of line 1 that day
+    QStringList m_lotes, m_destinos; // lots of the day, destinations a half is classified for
 
 private Q_SLOTS:
     void initTestCase()
@@ -103,6 +140,11 @@ private Q_SLOTS:
                 m_camaras << ds.value(0).toString();
         }
         QCOMPARE(m_camaras.size(), 2);
+        m_lotes = valores(QStringLiteral("SELECT sequencia FROM voran_pec.lote_abate WHERE data = '2024-03-05'"
+                                         " ORDER BY sequencia LIMIT 10"));
+        m_destinos = valores(QStringLiteral("SELECT sigla FROM voran_pec.destino_abate WHERE tipo_destino = 'P'"
+                                            " ORDER BY prioridade, sigla LIMIT 4"));
+        QVERIFY(!m_lotes.isEmpty() && !m_destinos.isEmpty());
         m_conexao = m_dir.filePath(QStringLiteral("conexao.txt"));
         QFile f(m_conexao);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -134,27 +176,44 @@ private Q_SLOTS:
                  m_camaras.at(0));
     }
 
-    // Two "r08 report" processes at once, each with its chamber: each PDF is the one
-    // the same command prints alone.
-    void twoWorkstationsPrintAtOnce()
+    // Workstations printing at once, each with its own filters, twice over: each PDF
+    // is the one the same command prints alone.
+    void workstationsPrintAtOnce_data()
     {
+        QTest::addColumn<int>("estacoes");
+        QTest::newRow("two chambers") << 2;
+        QTest::newRow("sixteen filters") << 16;
+    }
+
+    void workstationsPrintAtOnce()
+    {
+        QFETCH(int, estacoes);
+        const QList<QStringList> filtro = filtros(estacoes);
         QStringList sozinho;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < estacoes; ++i) {
             const QString pdf = m_dir.filePath(QStringLiteral("sozinho%1.pdf").arg(i));
-            auto p = inicia(m_camaras.at(i), pdf);
+            auto p = inicia(filtro.at(i), pdf);
             sozinho << termina(*p, pdf);
-            QVERIFY2(sozinho.last().contains(QRegularExpression(QStringLiteral("Câmara:\\s+%1\\b").arg(m_camaras.at(i)))),
-                     qPrintable(sozinho.last()));
+            QVERIFY2(!sozinho.last().startsWith(QLatin1String("falhou")), qPrintable(sozinho.last()));
         }
-        QVERIFY(sozinho.at(0) != sozinho.at(1));
+        for (int i = 0; i < qMin(2, estacoes); ++i)
+            QVERIFY2(sozinho.at(i).contains(QRegularExpression(QStringLiteral("Câmara:\\s+%1\\b").arg(m_camaras.at(i)))),
+                     qPrintable(sozinho.at(i)));
+        // The filters tell the reports apart.
+        QVERIFY(QSet<QString>(sozinho.begin(), sozinho.end()).size() >= qMin(estacoes, 8));
 
         for (int rodada = 0; rodada < 2; ++rodada) {
-            const QString pdf0 = m_dir.filePath(QStringLiteral("junto%1a.pdf").arg(rodada));
-            const QString pdf1 = m_dir.filePath(QStringLiteral("junto%1b.pdf").arg(rodada));
-            auto p0 = inicia(m_camaras.at(0), pdf0);
-            auto p1 = inicia(m_camaras.at(1), pdf1);
-            QCOMPARE(termina(*p0, pdf0), sozinho.at(0));
-            QCOMPARE(termina(*p1, pdf1), sozinho.at(1));
+            QElapsedTimer relogio;
+            relogio.start();
+            std::vector<std::unique_ptr<QProcess>> processos;
+            QStringList pdfs;
+            for (int i = 0; i < estacoes; ++i) {
+                pdfs << m_dir.filePath(QStringLiteral("junto%1-%2.pdf").arg(rodada).arg(i));
+                processos.push_back(inicia(filtro.at(i), pdfs.last()));
+            }
+            for (int i = 0; i < estacoes; ++i)
+                QCOMPARE(termina(*processos.at(i), pdfs.at(i)), sozinho.at(i));
+            qInfo("%d reports at once: %lld ms", estacoes, relogio.elapsed());
         }
     }
 };
