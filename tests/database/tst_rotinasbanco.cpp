@@ -60,9 +60,11 @@ private:
         q.add(QStringLiteral("SELECT count(*) AS n FROM voran.clausula_in"));
         return q.open().value(QStringLiteral("n")).toInt();
     }
+    // Written as the test's own login: the module's role only reads the plant's tables.
     void setLogo(const QVariant &logo) const
     {
-        data::Query q(*m_conn);
+        auto c = m_db->connection();
+        data::Query q(*c);
         q.add(QStringLiteral("UPDATE voran_fis.empresa SET logotipo = :l WHERE codigo_empresa = 1"));
         q.setParam(QStringLiteral("l"), logo);
         q.execute();
