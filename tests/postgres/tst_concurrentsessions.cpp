@@ -2,6 +2,7 @@
 // with different filters: each gets its own report, and the scratch rows (CLAUSULA_IN)
 // that carry one session's filters never reach the other's statements.
 #include "PdfTools.h"
+#include "ReportRuns.h"
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
@@ -22,19 +23,9 @@
 #include <vector>
 
 using r08::R08Command;
+using namespace reportruns;
 
 namespace {
-
-const QDate kDia(2024, 3, 5);
-
-// The report's text without the time it was printed at.
-QString semRelogio(QString texto)
-{
-    static const QRegularExpression agora(
-        QStringLiteral(R"(%1 \d{2}:\d{2}(:\d{2})?)")
-            .arg(QRegularExpression::escape(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))));
-    return texto.replace(agora, QStringLiteral("<agora>"));
-}
 
 QStringList numeros(data::Connection &c, int chave)
 {
@@ -57,27 +48,9 @@ class tst_ConcurrentSessions : public QObject
 private:
     std::unique_ptr<database::TGlobal_Library> sessao() const { return testDataModule(*m_db, QStringLiteral("1")); }
 
-    // "r08 report" of line 1 on the plant day with the given filters, started (not
-    // waited for).
     std::unique_ptr<QProcess> inicia(const QStringList &filtros, const QString &pdf) const
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
-        p->setProcessEnvironment(env);
-        p->start(QStringLiteral(R08_BINARY),
-                 QStringList{QStringLiteral("report"), QStringLiteral("--connection-file"), m_conexao,
-                             QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"),
-                             kDia.toString(QStringLiteral("dd/MM/yyyy"))}
-                     + filtros + QStringList{QStringLiteral("--pdf"), pdf});
-        return p;
-    }
-    // The report's text, or how the command failed.
-    static QString termina(QProcess &p, const QString &pdf)
-    {
-        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return QStringLiteral("falhou: ") + QString::fromUtf8(p.readAllStandardError());
-        return semRelogio(pdftools::text(pdf));
+        return iniciaRelatorio(m_conexao, m_dir.filePath(QStringLiteral("nenhum.conf")), filtros, pdf);
     }
 
     // The filters of n workstations: each of the two chambers, then single lots, then
@@ -98,18 +71,6 @@ private:
         return out;
     }
 
-    QStringList valores(const QString &sql) const
-    {
-        auto c = m_db->connection();
-        data::Query q(*c);
-        q.setSql(sql);
-        data::DataSet ds = q.open();
-        QStringList out;
-        for (ds.first(); !ds.eof(); ds.next())
-            out << ds.value(0).toString();
-        return out;
-    }
-
     QTemporaryDir m_dir;
     std::unique_ptr<TestDatabase> m_db;
     QString m_conexao;
@@ -123,26 +84,12 @@ private Q_SLOTS:
         qunsetenv("R08_ROLE_PASSWORD");
         qputenv("R08_TEST_ENGINE", "postgresql");
         m_db = std::make_unique<TestDatabase>();
-        {
-            auto c = m_db->connection();
-            schema::DemoPlantOptions opcoes;
-            opcoes.animals = 1500;
-            opcoes.seed = 3;
-            opcoes.date = kDia;
-            schema::createDemoDatabase(*c, opcoes, false);
-            data::Query q(*c);
-            q.setSql(QStringLiteral("SELECT DISTINCT c.codigo_camara FROM voran_pec.registro_abate r"
-                                    " JOIN voran_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado"
-                                    " JOIN voran_mat.camara c ON c.id_camara = e.id_camara AND c.tipo_camara = 'C'"
-                                    " WHERE r.codigo_empresa = 1 ORDER BY 1"));
-            data::DataSet ds = q.open();
-            for (ds.first(); !ds.eof() && m_camaras.size() < 2; ds.next())
-                m_camaras << ds.value(0).toString();
-        }
+        auto c = m_db->connection();
+        m_camaras = criaPlanta(*c, 1500, 3).mid(0, 2);
         QCOMPARE(m_camaras.size(), 2);
-        m_lotes = valores(QStringLiteral("SELECT sequencia FROM voran_pec.lote_abate WHERE data = '2024-03-05'"
+        m_lotes = valores(*c, QStringLiteral("SELECT sequencia FROM voran_pec.lote_abate WHERE data = '2024-03-05'"
                                          " ORDER BY sequencia LIMIT 10"));
-        m_destinos = valores(QStringLiteral("SELECT sigla FROM voran_pec.destino_abate WHERE tipo_destino = 'P'"
+        m_destinos = valores(*c, QStringLiteral("SELECT sigla FROM voran_pec.destino_abate WHERE tipo_destino = 'P'"
                                             " ORDER BY prioridade, sigla LIMIT 4"));
         QVERIFY(!m_lotes.isEmpty() && !m_destinos.isEmpty());
         m_conexao = m_dir.filePath(QStringLiteral("conexao.txt"));
@@ -193,7 +140,7 @@ private Q_SLOTS:
         for (int i = 0; i < estacoes; ++i) {
             const QString pdf = m_dir.filePath(QStringLiteral("sozinho%1.pdf").arg(i));
             auto p = inicia(filtro.at(i), pdf);
-            sozinho << termina(*p, pdf);
+            sozinho << textoDoRelatorio(*p, pdf);
             QVERIFY2(!sozinho.last().startsWith(QLatin1String("falhou")), qPrintable(sozinho.last()));
         }
         for (int i = 0; i < qMin(2, estacoes); ++i)
@@ -212,7 +159,7 @@ private Q_SLOTS:
                 processos.push_back(inicia(filtro.at(i), pdfs.last()));
             }
             for (int i = 0; i < estacoes; ++i)
-                QCOMPARE(termina(*processos.at(i), pdfs.at(i)), sozinho.at(i));
+                QCOMPARE(textoDoRelatorio(*processos.at(i), pdfs.at(i)), sozinho.at(i));
             qInfo("%d reports at once: %lld ms", estacoes, relogio.elapsed());
         }
     }

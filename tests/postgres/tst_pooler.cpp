@@ -3,7 +3,7 @@
 // pool holds a single server session, so every client below gets the session the
 // previous one left.
 #include "OwnCluster.h"
-#include "PdfTools.h"
+#include "ReportRuns.h"
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
@@ -23,17 +23,9 @@
 #include <memory>
 #include <vector>
 
+using namespace reportruns;
+
 namespace {
-
-const QDate kDia(2024, 3, 5);
-
-QString semRelogio(QString texto)
-{
-    static const QRegularExpression agora(
-        QStringLiteral(R"(%1 \d{2}:\d{2}(:\d{2})?)")
-            .arg(QRegularExpression::escape(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))));
-    return texto.replace(agora, QStringLiteral("<agora>"));
-}
 
 QVariant umValor(data::Connection &c, const QString &sql)
 {
@@ -88,22 +80,8 @@ private:
 
     std::unique_ptr<QProcess> inicia(const QString &conexao, const QString &camara, const QString &pdf) const
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
-        p->setProcessEnvironment(env);
-        QStringList args{QStringLiteral("report"), QStringLiteral("--connection-file"), conexao,
-                         QStringLiteral("--date"), kDia.toString(QStringLiteral("dd/MM/yyyy"))};
-        if (!camara.isEmpty())
-            args << QStringLiteral("--chamber") << camara;
-        p->start(QStringLiteral(R08_BINARY), args << QStringLiteral("--pdf") << pdf);
-        return p;
-    }
-    static QString termina(QProcess &p, const QString &pdf)
-    {
-        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return QStringLiteral("falhou: ") + QString::fromUtf8(p.readAllStandardError());
-        return semRelogio(pdftools::text(pdf));
+        return iniciaRelatorio(conexao, m_dir.filePath(QStringLiteral("nenhum.conf")),
+                               camara.isEmpty() ? QStringList() : QStringList{QStringLiteral("--chamber"), camara}, pdf);
     }
 
     QTemporaryDir m_dir;
@@ -123,18 +101,7 @@ private Q_SLOTS:
         m_db = std::make_unique<TestDatabase>();
         {
             auto c = m_db->connection();
-            schema::DemoPlantOptions opcoes;
-            opcoes.animals = 600;
-            opcoes.seed = 5;
-            opcoes.date = kDia;
-            schema::createDemoDatabase(*c, opcoes, false);
-            data::Query q(*c);
-            q.setSql(QStringLiteral("SELECT DISTINCT c.codigo_camara FROM voran_pec.historico_abertura_camara h"
-                                    " JOIN voran_mat.camara c ON c.id_camara = h.id_camara AND c.tipo_camara = 'C'"
-                                    " ORDER BY 1"));
-            data::DataSet ds = q.open();
-            for (ds.first(); !ds.eof() && m_camaras.size() < 3; ds.next())
-                m_camaras << ds.value(0).toString();
+            m_camaras = criaPlanta(*c, 600, 5).mid(0, 3);
         }
         QVERIFY(m_camaras.size() >= 2);
 
@@ -191,18 +158,18 @@ private Q_SLOTS:
         QStringList esperado;
         for (int i = 0; i < filtros.size(); ++i) {
             const QString pdf = m_dir.filePath(QStringLiteral("direto%1.pdf").arg(i));
-            esperado << termina(*inicia(direta, filtros.at(i), pdf), pdf);
+            esperado << textoDoRelatorio(*inicia(direta, filtros.at(i), pdf), pdf);
             QVERIFY2(!esperado.last().startsWith(QLatin1String("falhou")), qPrintable(esperado.last()));
         }
         for (int i = 0; i < filtros.size(); ++i) {
             const QString pdf = m_dir.filePath(QStringLiteral("seguido%1.pdf").arg(i));
-            QCOMPARE(termina(*inicia(viaPooler, filtros.at(i), pdf), pdf), esperado.at(i));
+            QCOMPARE(textoDoRelatorio(*inicia(viaPooler, filtros.at(i), pdf), pdf), esperado.at(i));
         }
         std::vector<std::unique_ptr<QProcess>> juntos;
         for (int i = 0; i < filtros.size(); ++i)
             juntos.push_back(inicia(viaPooler, filtros.at(i), m_dir.filePath(QStringLiteral("junto%1.pdf").arg(i))));
         for (int i = 0; i < filtros.size(); ++i)
-            QCOMPARE(termina(*juntos.at(i), m_dir.filePath(QStringLiteral("junto%1.pdf").arg(i))), esperado.at(i));
+            QCOMPARE(textoDoRelatorio(*juntos.at(i), m_dir.filePath(QStringLiteral("junto%1.pdf").arg(i))), esperado.at(i));
     }
 };
 
