@@ -220,14 +220,15 @@ private Q_SLOTS:
         const QString empty = QStringLiteral("Banco de dados não informado: o nome do servidor (SERVER NAME) está vazio.");
         QTest::newRow("empty") << "" << empty;
         QTest::newRow("blanks") << "  \t" << empty;
-        QTest::newRow("no server") << "postgresql://:5432/plant" << invalid + "postgresql://:5432/plant (falta o nome do servidor)";
+        QTest::newRow("no server") << "postgresql:///plant" << invalid + "postgresql:///plant (falta o nome do servidor)";
         QTest::newRow("no database") << "postgres://dbserver:5432"
                                      << invalid + "postgres://dbserver:5432 (falta o nome do banco de dados depois do servidor)";
         QTest::newRow("port not a number")
             << "postgresql://dbserver:porta/plant"
             << invalid + "postgresql://dbserver:porta/plant (não é um endereço válido (postgresql://servidor[:porta]/banco))";
-        QTest::newRow("password hidden") << "postgresql://maria:segr3do@:5432/plant"
-                                         << invalid + "postgresql://maria:***@:5432/plant (falta o nome do servidor)";
+        QTest::newRow("password hidden")
+            << " postgresql://maria:segr3do@dbserver:5432"
+            << invalid + "postgresql://maria:***@dbserver:5432 (falta o nome do banco de dados depois do servidor)";
     }
 
     void openingErrorsSayWhatIsWrong()
