@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <unistd.h>
 
 class tst_R08ReportCli : public QObject
 {
@@ -123,8 +122,10 @@ private Q_SLOTS:
         QCOMPARE(s.err, QString());
         QCOMPARE(s.codigo, 0);
         QVERIFY(QFile::exists(pdf));
-        const QFileInfo runtime(temporaria + QStringLiteral("/runtime-") + QString::number(getuid()));
-        QVERIFY(runtime.isDir());
+        const QFileInfoList pastas = QDir(temporaria).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(pastas.size(), 1);
+        const QFileInfo &runtime = pastas.first();
+        QVERIFY(runtime.isDir() && runtime.fileName().startsWith(QLatin1String("runtime-")));
         const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                           | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(runtime.permissions() & outros, QFile::Permissions());
