@@ -170,7 +170,7 @@ private Q_SLOTS:
         // Not connected: the request cannot read the server's clock.
         ModalCloser closer;
         QCOMPARE(m_report(nullptr, 1), 1);
-        QVERIFY2(lastError().contains(QStringLiteral("Banco de dados não encontrado")), qPrintable(lastError()));
+        QVERIFY2(lastError().contains(QStringLiteral("Banco de dados não informado")), qPrintable(lastError()));
         QVERIFY(closer.seen().isEmpty());
         QVERIFY(visibleReportWindows().isEmpty());
     }
