@@ -43,7 +43,11 @@ pidfile = $dir/pgbouncer.pid
 logfile = $dir/pgbouncer.log
 INI
   [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir"
-  as_owner "$(command -v pgbouncer || echo /usr/sbin/pgbouncer)" -d -q "$dir/pgbouncer.ini"
+  if ! as_owner "$(command -v pgbouncer || echo /usr/sbin/pgbouncer)" -d -q "$dir/pgbouncer.ini"; then
+    echo "pgbouncer did not start:" >&2
+    cat "$dir/pgbouncer.log" >&2 || true
+    exit 1
+  fi
   for _ in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       exit 0

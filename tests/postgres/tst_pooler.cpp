@@ -105,7 +105,8 @@ private Q_SLOTS:
         }
         QVERIFY(m_camaras.size() >= 2);
 
-        m_poolerDir = m_dir.filePath(QStringLiteral("pgbouncer"));
+        // Beside the test server's own folder: the pooler may run as another user.
+        m_poolerDir = QStringLiteral("/tmp/r08-pgbouncer-%1").arg(QCoreApplication::applicationPid());
         m_poolerPort = freeLoopbackPort();
         QVERIFY(m_poolerPort != 0);
         const QString erro = pooler(QStringLiteral("start"));
