@@ -37,12 +37,14 @@ double residenteMb()
     return double(medicao::residenteKb()) / 1024.0;
 }
 
+// The ordinary chambers that hold halves of company 1 on the day.
 QStringList camarasDoDia(data::Connection &conexao)
 {
     data::Query q(conexao);
-    q.setSql(QStringLiteral("SELECT DISTINCT c.codigo_camara FROM voran_pec.historico_abertura_camara h"
-                            " JOIN voran_mat.camara c ON c.id_camara = h.id_camara WHERE c.tipo_camara = 'C'"
-                            " ORDER BY 1"));
+    q.setSql(QStringLiteral("SELECT DISTINCT c.codigo_camara FROM voran_pec.registro_abate r"
+                            " JOIN voran_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado"
+                            " JOIN voran_mat.camara c ON c.id_camara = e.id_camara AND c.tipo_camara = 'C'"
+                            " WHERE r.codigo_empresa = 1 ORDER BY 1"));
     data::DataSet ds = q.open();
     QStringList out;
     for (ds.first(); !ds.eof(); ds.next())
