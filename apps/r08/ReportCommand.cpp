@@ -6,6 +6,7 @@
 #include "host/ConnectionText.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
+#include "reporting/Error.h"
 
 #include <QDate>
 #include <QFile>
@@ -198,6 +199,9 @@ int runReport(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         return run(options, out);
     } catch (const data::Error &e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    } catch (const reporting::Error &e) {
         err << e.message() << Qt::endl;
         return 1;
     } catch (const std::exception &e) {

@@ -2,6 +2,8 @@
 
 #include "Messages.h"
 #include "SilentAbort.h"
+#include "data/Error.h"
+#include "reporting/Error.h"
 
 namespace forms {
 
@@ -12,6 +14,8 @@ bool handleEvent(QWidget *window, const std::function<void()> &handler)
         return true;
     } catch (const SilentAbort &) {
     } catch (const data::Error &e) {
+        showError(window, e.message());
+    } catch (const reporting::Error &e) {
         showError(window, e.message());
     } catch (const std::exception &e) {
         showError(window, QString::fromLocal8Bit(e.what()));

@@ -8,7 +8,8 @@ namespace forms {
 
 // Runs one event handler of a window the way the application's event dispatch does,
 // so that no exception ever travels into Qt's event loop:
-// - an error that escapes the handler (data::Error or any std::exception) ends the
+// - an error that escapes the handler (data::Error, reporting::Error or any
+//   std::exception) ends the
 //   user's action and is shown in the standard error box; the window stays open;
 // - a SilentAbort ends the action with no message.
 // Returns true when the handler ran to its end.

@@ -25,6 +25,17 @@ public:
     bool startsNewPage() const { return m_newPage; }
     void setStartsNewPage(bool on) { m_newPage = on; }
 
+    // Table cells: framed boxes of the band (in its regions too) that touch or
+    // overlap a neighbour by a fraction of a millimetre share one rule along the
+    // join, drawn by the box on the right (or below), instead of each drawing its own.
+    bool sharesCellBorders() const { return m_sharedBorders; }
+    void setSharesCellBorders(bool on) { m_sharedBorders = on; }
+    // Texts lying in a framed box of the band keep this distance in millimetres from
+    // the box's rules (from the inner edge of each line); 0: they keep their own
+    // width. Texts are only ever narrowed; a number too wide still prints whole.
+    double cellTextMargin() const { return m_cellTextMargin; }
+    void setCellTextMargin(double mm) { m_cellTextMargin = mm; }
+
     // Runs every time before the band prints, also when it is hidden (the callback
     // may show it), with the data source on the band's row. It may change elements,
     // this band's visibility and the filters of data sources.
@@ -36,6 +47,8 @@ private:
     bool m_mayGrow = false;
     bool m_visible = true;
     bool m_newPage = false;
+    bool m_sharedBorders = false;
+    double m_cellTextMargin = 0;
     std::function<void()> m_beforePrint;
 };
 

@@ -11,7 +11,9 @@ PageModel layoutReport(Report &report)
 {
     PageModel model;
     model.title = report.documentTitle();
-    LayoutPass pass(model, report.generatedAt().isValid() ? report.generatedAt() : QDateTime::currentDateTime());
+    model.creator = report.documentCreator();
+    LayoutPass pass(model, report.generatedAt().isValid() ? report.generatedAt() : QDateTime::currentDateTime(),
+                    report.pageDescription());
     if (report.beforePrint())
         report.beforePrint()();
 

@@ -113,11 +113,48 @@ bool isDeferred(const Element &e)
     return e.anchoredToBottom() || e.stretchesWithParent();
 }
 
+constexpr double kMmPerPoint = 25.4 / 72.0;
+
+// The visible framed boxes of a band and of its regions, in band coordinates.
+void collectFrames(const ElementContainer &container, std::vector<CellFrame> &out)
+{
+    for (const auto &e : container.elements()) {
+        if (!e->isVisible())
+            continue;
+        if (e->kind() == Element::Kind::Region) {
+            collectFrames(static_cast<const Region &>(*e), out);
+        } else if (e->kind() == Element::Kind::Shape) {
+            const auto &shape = static_cast<const ShapeElement &>(*e);
+            if (shape.border().isValid() && shape.borderWidthPt() > 0)
+                out.push_back(CellFrame(e->rect(), shape.borderWidthPt() * kMmPerPoint));
+        }
+    }
+}
+
 } // namespace
 
-LayoutPass::LayoutPass(PageModel &model, const QDateTime &generatedAt)
-    : m_model(model), m_generatedAt(generatedAt)
+LayoutPass::LayoutPass(PageModel &model, const QDateTime &generatedAt, const QString &pageDescription)
+    : m_model(model), m_generatedAt(generatedAt), m_pageDescription(pageDescription)
 {
+}
+
+LayoutPass::CellScope::CellScope(LayoutPass &pass, const Band &band)
+    : m_pass(pass), m_saved(pass.m_cells), m_savedMargin(pass.m_cellMargin)
+{
+    m_pass.m_cells = nullptr;
+    m_pass.m_cellMargin = band.cellTextMargin();
+    if (band.cellTextMargin() <= 0)
+        return;
+    collectFrames(band, m_cells);
+    if (band.sharesCellBorders())
+        shareRules(m_cells);
+    m_pass.m_cells = &m_cells;
+}
+
+LayoutPass::CellScope::~CellScope()
+{
+    m_pass.m_cells = m_saved;
+    m_pass.m_cellMargin = m_savedMargin;
 }
 
 LayoutPass::MeasureScope::MeasureScope(LayoutPass &pass) : m_pass(pass), m_calcs(pass.m_calcs)
@@ -201,16 +238,23 @@ LayoutPass::Placed LayoutPass::measureOne(const Element &element, double top, bo
     p.element = &element;
     p.top = top;
     p.height = element.rect().height();
+    p.left = element.rect().left();
+    p.width = element.rect().width();
     switch (element.kind()) {
     case Element::Kind::Text: {
         const auto &text = static_cast<const TextElement &>(element);
+        if (m_cells) {
+            const auto [left, right] = textSpan(*m_cells, element.rect(), m_cellMargin);
+            p.left = left;
+            p.width = right - left;
+        }
         const QString value = textOf(text, run);
         if (text.wrap() == TextElement::Wrap::None || isPageVariable(text)) {
             p.lines = QStringList{value};
             break;
         }
         const TextMetrics &m = metrics(text.font());
-        p.lines = m.wrap(value, element.rect().width(), text.wrap() == TextElement::Wrap::AnyCharacter);
+        p.lines = m.wrap(value, p.width, text.wrap() == TextElement::Wrap::AnyCharacter);
         const double needed = p.lines.size() * m.lineHeight();
         if (text.stretches() && mayGrow) {
             p.height = std::max(p.height, needed);
@@ -288,6 +332,32 @@ void LayoutPass::emit(const Block &block, int page, double x, double y)
         emit(item, page, x, y);
 }
 
+// Emits a band's block; the framed boxes it adds to the page share the rules of
+// their joins when the band asks for it.
+void LayoutPass::emitCells(const Band &band, const Block &block, int page, double x, double y)
+{
+    const qsizetype first = page >= 0 && !measuring() ? m_model.pages[page].boxes.size() : 0;
+    emit(block, page, x, y);
+    if (!band.sharesCellBorders() || page < 0 || measuring())
+        return;
+    QVector<BoxItem> &boxes = m_model.pages[page].boxes;
+    std::vector<CellFrame> cells;
+    std::vector<qsizetype> index;
+    for (qsizetype i = first; i < boxes.size(); ++i) {
+        if (boxes[i].border.isValid() && boxes[i].borderWidthPt > 0) {
+            cells.emplace_back(boxes[i].rect, boxes[i].borderWidthPt * kMmPerPoint);
+            index.push_back(i);
+        }
+    }
+    shareRules(cells);
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (!cells[c].keepsRight)
+            boxes[index[c]].edges &= ~Qt::Edges(Qt::RightEdge);
+        if (!cells[c].keepsBottom)
+            boxes[index[c]].edges &= ~Qt::Edges(Qt::BottomEdge);
+    }
+}
+
 void LayoutPass::emit(const Placed &item, int page, double x, double y)
 {
     if (!item.shown || measuring() || page < 0)
@@ -299,12 +369,13 @@ void LayoutPass::emit(const Placed &item, int page, double x, double y)
     switch (e.kind()) {
     case Element::Kind::Text: {
         const auto &text = static_cast<const TextElement &>(e);
+        const double textLeft = x + item.left;
         TextRun run;
         run.font = text.font();
         run.color = text.color();
         run.alignment = text.alignment();
         if (isPageVariable(text)) {
-            run.rect = QRectF(left, top, e.rect().width(), item.height);
+            run.rect = QRectF(textLeft, top, item.width, item.height);
             m_pageVariables.push_back({page, target.texts.size(), text.systemVariable()});
             target.texts.append(run);
             break;
@@ -312,17 +383,23 @@ void LayoutPass::emit(const Placed &item, int page, double x, double y)
         if (item.lines.size() == 1 && text.wrap() == TextElement::Wrap::None) {
             if (item.lines.first().isEmpty())
                 break;
-            run.rect = QRectF(left, top, e.rect().width(), item.height);
+            run.rect = QRectF(textLeft, top, item.width, item.height);
             run.text = item.lines.first();
             target.texts.append(run);
             break;
         }
         const double lineHeight = metrics(text.font()).lineHeight();
         run.alignment = (text.alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        double first = top;
+        const double spare = item.height - item.lines.size() * lineHeight;
+        if (text.alignment() & Qt::AlignVCenter)
+            first += spare / 2;
+        else if (text.alignment() & Qt::AlignBottom)
+            first += spare;
         for (qsizetype i = 0; i < item.lines.size(); ++i) {
             if (item.lines.at(i).isEmpty())
                 continue;
-            run.rect = QRectF(left, top + i * lineHeight, e.rect().width(), lineHeight);
+            run.rect = QRectF(textLeft, first + i * lineHeight, item.width, lineHeight);
             run.text = item.lines.at(i);
             target.texts.append(run);
         }
@@ -370,6 +447,7 @@ void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run)
         return;
     if (band.startsNewPage() && !flow.atTop())
         flow.breakPage();
+    const CellScope cells(*this, band);
 
     const auto all = pointers(band);
     const bool flowing = std::any_of(all.begin(), all.end(), [](const Element *e) {
@@ -385,7 +463,7 @@ void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run)
         flow.breakArea();
         block = measure(all, 0, band.height(), band.mayGrow(), run, strips); // the break may change what prints
     }
-    emit(block, flow.page(), flow.left(), flow.y());
+    emitCells(band, block, flow.page(), flow.left(), flow.y());
     flow.advanceTo(flow.y() + block.height);
 }
 
@@ -429,7 +507,7 @@ void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
     const int startPage = flow.page();
     const double startX = flow.left();
     const double startY = flow.y();
-    emit(block, startPage, startX, startY);
+    emitCells(band, block, startPage, startX, startY);
 
     struct End
     {
@@ -449,8 +527,25 @@ void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
             lastBottom = std::max(lastBottom, y);
         }
     };
-    // Breaking is pointless where the element would start an empty area anyway.
-    auto startsArea = [&flow](double y) { return flow.atTop() && y <= flow.y() + kEpsilon; };
+    // Moving on from an area that holds nothing of the band yet (and nothing but
+    // repeated headers before it) would only leave that area empty: a page with
+    // nothing between its header and footer. What does not fit there runs on.
+    struct Where
+    {
+        bool any = false;
+        int page = 0;
+        double left = 0;
+    };
+    Where printedAt;
+    auto printed = [&](int page) {
+        if (page == flow.page())
+            printedAt = {true, page, flow.left()};
+    };
+    auto areaEmpty = [&] {
+        return flow.atTop() && !(printedAt.any && printedAt.page == flow.page() && printedAt.left == flow.left());
+    };
+    if (std::any_of(block.items.begin(), block.items.end(), [](const Placed &p) { return p.shown; }))
+        printed(startPage);
 
     for (size_t i = 0; i < n; ++i) {
         if (!dependent[i])
@@ -472,7 +567,7 @@ void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
         }
         if (e->kind() == Element::Kind::SubReport) {
             auto &sub = static_cast<SubReport &>(*band.elements()[i]);
-            if (sub.keepsTogether() && !startsArea(start.y)) {
+            if (sub.keepsTogether() && !areaEmpty()) {
                 const double height = measureSubReport(sub);
                 if (start.y + height > flow.bottom() + kEpsilon && height <= flow.freshHeight() + kEpsilon) {
                     flow.breakArea();
@@ -481,16 +576,20 @@ void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
             }
             if (sub.report().beforePrint())
                 sub.report().beforePrint()();
+            const int pageBefore = flow.page();
             ReportRun child(*this, sub.report(), flow, e->rect().left(), e->rect().width(), measuring());
-            child.run(start.y);
+            child.run(start.y, !areaEmpty());
             ends[i] = {flow.page(), child.endY()};
+            if (flow.page() != pageBefore || child.endY() > start.y + kEpsilon)
+                printed(flow.page());
         } else {
             Placed p = measureOne(*e, 0, band.mayGrow(), run);
-            if (start.y + p.height > flow.bottom() + kEpsilon && !startsArea(start.y)) {
+            if (start.y + p.height > flow.bottom() + kEpsilon && !areaEmpty()) {
                 flow.breakArea();
                 start = {flow.page(), flow.y()};
             }
             emit(p, flow.page(), flow.left(), start.y);
+            printed(flow.page());
             ends[i] = {flow.page(), start.y + p.height};
         }
         reach(ends[i].page, ends[i].y + padding);
@@ -508,11 +607,12 @@ void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
             double top = lastBottom - fromBottom;
             if (lastPage != startPage)
                 top = std::max(top, flow.y());
-            if (top + p.height > flow.bottom() + kEpsilon && !startsArea(top)) {
+            if (top + p.height > flow.bottom() + kEpsilon && !areaEmpty()) {
                 flow.breakArea();
                 top = flow.y();
             }
             emit(p, flow.page(), flow.left(), top);
+            printed(flow.page());
             reach(flow.page(), top + fromBottom);
         } else {
             p.height += growth;
@@ -542,7 +642,7 @@ void LayoutPass::finish()
         case TextElement::SystemVariable::PageNumber: text = QString::number(v.page + 1); break;
         case TextElement::SystemVariable::PageCount: text = QString::number(count); break;
         case TextElement::SystemVariable::PageNofM:
-            text = QStringLiteral("Página %1 de %2").arg(v.page + 1).arg(count);
+            text = m_pageDescription.arg(v.page + 1).arg(count);
             break;
         case TextElement::SystemVariable::PrintDateTime: break;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Cells_p.h"
 #include "PageModel.h"
 #include "TextElement.h"
 #include "TextMetrics.h"
@@ -25,7 +26,8 @@ class SubReport;
 class LayoutPass
 {
 public:
-    LayoutPass(PageModel &model, const QDateTime &generatedAt);
+    // pageDescription: the wording of "page N of M", %1 the number, %2 the count.
+    LayoutPass(PageModel &model, const QDateTime &generatedAt, const QString &pageDescription);
 
     PageModel &model() { return m_model; }
 
@@ -62,6 +64,7 @@ public:
         const Element *element = nullptr;
         double top = 0, height = 0;
         double designBottom = 0; // where it would end unshifted and ungrown
+        double left = 0, width = 0; // texts: the span they print in, band coordinates
         bool shown = true;
         QStringList lines;       // text elements
         std::vector<Placed> children; // regions
@@ -78,13 +81,31 @@ private:
                   bool mayGrow, ReportRun &run, const Strips &strips);
     Placed measureOne(const Element &element, double top, bool mayGrow, ReportRun &run);
     void emit(const Block &block, int page, double x, double y);
+    void emitCells(const Band &band, const Block &block, int page, double x, double y);
     void emit(const Placed &item, int page, double x, double y);
     void printFlowingBand(Band &band, Flow &flow, ReportRun &run);
     QString textOf(const TextElement &text, ReportRun &run) const;
     const TextMetrics &metrics(const FontSpec &font);
 
+    // The cells of the band being printed, for the margin of its texts.
+    class CellScope
+    {
+    public:
+        CellScope(LayoutPass &pass, const Band &band);
+        ~CellScope();
+
+    private:
+        LayoutPass &m_pass;
+        std::vector<CellFrame> m_cells;
+        const std::vector<CellFrame> *m_saved;
+        double m_savedMargin;
+    };
+
     PageModel &m_model;
     QDateTime m_generatedAt;
+    QString m_pageDescription;
+    const std::vector<CellFrame> *m_cells = nullptr;
+    double m_cellMargin = 0;
     int m_measuring = 0;
     std::vector<std::pair<FontSpec, TextMetrics>> m_metrics;
     // Running value and "every value was whole" of each calc.

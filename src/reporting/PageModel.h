@@ -40,6 +40,8 @@ struct BoxItem
     QColor fill;          // invalid: not filled
     QColor border;        // invalid: no border
     double borderWidthPt = 0.5;
+    // The sides the border is drawn on; a cell leaves out the side a neighbour draws.
+    Qt::Edges edges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 };
 
 struct LineItem
@@ -69,6 +71,7 @@ struct Page
 struct PageModel
 {
     QString title;        // document title (PDF metadata, print job name)
+    QString creator;      // the program that made the document (PDF metadata)
     QVector<Page> pages;
 };
 

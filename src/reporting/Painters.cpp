@@ -1,7 +1,7 @@
 #include "Painters.h"
 
 #include "TextMetrics.h"
-#include "data/Error.h"
+#include "Error.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -59,11 +59,26 @@ void paintPage(QPainter &painter, const Page &page, double unitsPerMm)
         const QRectF r = scaled(box.rect, unitsPerMm);
         if (box.fill.isValid())
             painter.fillRect(r, box.fill);
-        if (box.border.isValid() && box.borderWidthPt > 0) {
-            painter.setPen(penFor(box.border, box.borderWidthPt, unitsPerMm));
+        if (!box.border.isValid() || box.borderWidthPt <= 0 || !box.edges)
+            continue;
+        QPen pen = penFor(box.border, box.borderWidthPt, unitsPerMm);
+        if (box.edges == BoxItem().edges) {
+            painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
+            continue;
         }
+        // Square caps close the corners where two drawn sides meet.
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        if (box.edges & Qt::TopEdge)
+            painter.drawLine(r.topLeft(), r.topRight());
+        if (box.edges & Qt::BottomEdge)
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
+        if (box.edges & Qt::LeftEdge)
+            painter.drawLine(r.topLeft(), r.bottomLeft());
+        if (box.edges & Qt::RightEdge)
+            painter.drawLine(r.topRight(), r.bottomRight());
     }
     for (const LineItem &line : page.lines) {
         painter.setPen(penFor(line.color, line.widthPt, unitsPerMm));
@@ -109,7 +124,7 @@ QImage renderPage(const Page &page, double dpi)
 void writePdf(const PageModel &model, const QString &path)
 {
     auto fail = [&path](const QString &why) {
-        return data::Error(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
+        return Error(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
                                .arg(path, why));
     };
     if (model.pages.isEmpty())
@@ -123,7 +138,7 @@ void writePdf(const PageModel &model, const QString &path)
     {
         QPdfWriter writer(&file);
         writer.setTitle(model.title);
-        writer.setCreator(QStringLiteral("R08"));
+        writer.setCreator(model.creator);
         writer.setPageLayout(pageLayoutFor(model.pages.first().size));
         QPainter painter;
         if (!painter.begin(&writer)) {
@@ -162,9 +177,10 @@ void printReport(const PageModel &model, QPrinter &printer)
             numbers.append(number);
     }
     if (numbers.isEmpty())
-        throw data::Error(QStringLiteral("Nenhuma página do relatório no intervalo escolhido para impressão."));
+        throw Error(QStringLiteral("Nenhuma página do relatório no intervalo escolhido para impressão."));
 
-    printer.setDocName(QStringLiteral("Report"));
+    if (!model.title.isEmpty())
+        printer.setDocName(model.title);
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutFor(model.pages.at(numbers.first() - 1).size));
 
@@ -173,7 +189,7 @@ void printReport(const PageModel &model, QPrinter &printer)
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw data::Error(QStringLiteral("Não foi possível iniciar a impressão na impressora \"%1\".")
+        throw Error(QStringLiteral("Não foi possível iniciar a impressão na impressora \"%1\".")
                               .arg(printer.printerName()));
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {

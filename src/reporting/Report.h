@@ -55,9 +55,17 @@ public:
     void setMargins(const QMarginsF &mm) { m_margins = mm; }
     QSizeF pageSize() const; // as printed, orientation applied
 
-    // Document title of the PDF and the page model.
+    // Document properties, carried by the page model: the title names the PDF
+    // document and the print job; the creator is the program that made it.
     const QString &documentTitle() const { return m_documentTitle; }
     void setDocumentTitle(const QString &title) { m_documentTitle = title; }
+    const QString &documentCreator() const { return m_documentCreator; }
+    void setDocumentCreator(const QString &creator) { m_documentCreator = creator; }
+
+    // The wording of the page description (TextElement::SystemVariable::PageNofM):
+    // %1 the page number, %2 the page count. By default "%1/%2".
+    const QString &pageDescription() const { return m_pageDescription; }
+    void setPageDescription(const QString &wording) { m_pageDescription = wording; }
 
     // The rows; not owned. Without a source the detail band prints once.
     DataSource *dataSource() const { return m_dataSource; }
@@ -98,6 +106,8 @@ private:
     Orientation m_orientation = Orientation::Portrait;
     QMarginsF m_margins{10, 10, 10, 10};
     QString m_documentTitle;
+    QString m_documentCreator;
+    QString m_pageDescription = QStringLiteral("%1/%2");
     DataSource *m_dataSource = nullptr;
     int m_columnCount = 1;
     double m_columnWidth = 0, m_firstLeft = 0, m_pitch = 0;

@@ -54,7 +54,7 @@ void ReportRun::reposition()
         source->moveTo(m_row);
 }
 
-void ReportRun::run(double startY)
+void ReportRun::run(double startY, bool belowContent)
 {
     m_y = m_columnTop = m_contentTop = m_maxY = m_rowBottom = startY;
     m_row = 0;
@@ -68,8 +68,10 @@ void ReportRun::run(double startY)
 
     setRole(Role::Full);
     printBand(m_report.title());
-    // A run that starts below other content of its area could win room by moving on.
-    const bool titled = m_y > startY + kEpsilon || !(m_parent.atTop() && startY <= m_parent.y() + kEpsilon);
+    // A run below other content of its area (its own title included) may move a
+    // kept-together group on; one at the head of an empty area gains nothing by it
+    // but an empty page.
+    const bool titled = m_y > startY + kEpsilon || belowContent;
     m_column = 0;
     m_columnTop = m_maxY = m_rowBottom = m_y;
     openArea();

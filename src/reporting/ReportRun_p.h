@@ -24,8 +24,10 @@ public:
     ReportRun(LayoutPass &pass, Report &report, Flow &parent, double offsetX, double width,
               bool measuring = false);
 
-    // Prints the report from startY on the parent's current page.
-    void run(double startY);
+    // Prints the report from startY on the parent's current page. belowContent: the
+    // parent's area already holds something above startY, so moving a kept-together
+    // group on to the next area would not leave that area empty.
+    void run(double startY, bool belowContent = false);
     double endY() const; // the lowest point reached on the current page
 
     DataSource *dataSource() const;

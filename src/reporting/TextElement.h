@@ -24,7 +24,7 @@ public:
         PrintDateTime,  // when the report was generated
         PageNumber,
         PageCount,
-        PageNofM,       // "Página N de M"
+        PageNofM,       // page number and count in the report's page description
     };
 
     explicit TextElement(Source source, const QRectF &rect) : Element(Kind::Text, rect), m_source(source) {}
@@ -69,7 +69,8 @@ public:
     // Wrapping breaks the text into lines that fit the width; line breaks in the
     // text and empty lines are kept. A stretching text grows its height (and its
     // band, when the band may grow) to show every line; otherwise the lines that do
-    // not fit the height are dropped.
+    // not fit the height are dropped, and those that print stand at the top, in the
+    // middle or at the bottom of the rectangle as the vertical alignment says.
     Wrap wrap() const { return m_wrap; }
     void setWrap(Wrap wrap) { m_wrap = wrap; }
     bool stretches() const { return m_stretch; }

@@ -72,6 +72,7 @@ void smallPage(Report &report)
         .addSystemVariable(TextElement::SystemVariable::PageNofM, QRectF(50, 0, 40, 5))
         .setAlignment(Qt::AlignRight | Qt::AlignTop);
     report.setGeneratedAt(QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
+    report.setPageDescription(QStringLiteral("Página %1 de %2"));
 }
 
 QStringList describe(const PageModel &model)
@@ -164,10 +165,14 @@ private Q_SLOTS:
     void leftToRightListWrapsAndGrowsBand_data();
     void leftToRightListWrapsAndGrowsBand();
     void memoGrowsRowAndLinesStretch();
+    void cellsShareRulesAndKeepTextsOffThem_data();
+    void cellsShareRulesAndKeepTextsOffThem();
     void hiddenElementsKeepOrGiveBackSpace_data();
     void hiddenElementsKeepOrGiveBackSpace();
     void hiddenSubReportInChainGivesBackSpace();
     void keepTogetherSubReportMovesToNextPage();
+    void keptTogetherBlockNeverLeavesAnEmptyPage_data();
+    void keptTogetherBlockNeverLeavesAnEmptyPage();
     void subReportInPageHeaderStaysOnItsPage();
     void calcsCountPerGroupAndSumOverall();
     void displayFormats_data();
@@ -244,6 +249,7 @@ void tst_Layout::pageNumberOfCountOnEveryPage()
     QImage logo(2, 2, QImage::Format_RGB32);
     logo.fill(Qt::red);
     report.pageHeader().addImage(QRectF(60, 0, 30, 8)).setImage(logo);
+    report.setPageDescription(QStringLiteral("Folha %1 de %2")); // the report's wording, not the engine's
 
     const PageModel model = layoutReport(report);
 
@@ -252,7 +258,7 @@ void tst_Layout::pageNumberOfCountOnEveryPage()
         QVERIFY(findText(model.pages.at(p), QStringLiteral("29/02/2024 13:45")));
         QCOMPARE(model.pages.at(p).images.size(), 1);
         QCOMPARE(model.pages.at(p).images.first().rect, QRectF(65, 5, 30, 8));
-        const QString expected = QStringLiteral("Página %1 de 3").arg(p + 1);
+        const QString expected = QStringLiteral("Folha %1 de 3").arg(p + 1);
         const TextRun *number = findText(model.pages.at(p), expected);
         QVERIFY2(number, qPrintable(textsOf(model.pages.at(p)).join(u'|')));
         QCOMPARE(number->rect, QRectF(55, 90, 40, 5));
@@ -486,6 +492,69 @@ void tst_Layout::memoGrowsRowAndLinesStretch()
     QCOMPARE(findText(page, QStringLiteral("b"))->rect.y(), third + 2 * lineHeight);
 }
 
+void tst_Layout::cellsShareRulesAndKeepTextsOffThem_data()
+{
+    QTest::addColumn<bool>("cells");
+    QTest::addColumn<bool>("lastShown");
+    QTest::newRow("cells") << true << true;
+    QTest::newRow("cells, the last one hidden") << true << false;
+    QTest::newRow("plain boxes") << false << true;
+}
+
+// Four framed cells in a row as a designer places them: overlapping by about a pen
+// width (0.26), by more (0.48), apart by a hair (0.05), and a last cell in a region.
+// Asked for, each join prints one rule (the right-hand cell's left side) and every
+// text keeps the margin from the rules on both sides, numbers printed whole.
+void tst_Layout::cellsShareRulesAndKeepTextsOffThem()
+{
+    QFETCH(bool, cells);
+    QFETCH(bool, lastShown);
+    constexpr double kPen = 0.75 * 25.4 / 72, kMargin = 0.5;
+    const QList<QPair<double, double>> spans{{0, 6.08}, {5.82, 14.02}, {13.54, 30}, {30.05, 50}};
+    Report report;
+    smallPage(report);
+    report.detail().setHeight(5);
+    report.detail().setSharesCellBorders(cells);
+    report.detail().setCellTextMargin(cells ? kMargin : 0);
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        ElementContainer *where = &report.detail();
+        if (i == 3) {
+            Region &region = report.detail().addRegion(QRectF(30.05, 0, 19.95, 5));
+            region.setVisible(lastShown);
+            where = &region;
+        }
+        const QRectF cell(spans[i].first, 0, spans[i].second - spans[i].first, 5);
+        where->addShape(cell).setBorderWidthPt(0.75);
+        // Right-aligned numbers and left-aligned codes given their whole cell.
+        where->addLabel(i % 2 ? QStringLiteral("AB%1").arg(i) : QString::number(i ? 1000 + i : 12), cell)
+            .setAlignment((i % 2 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop);
+    }
+
+    const PageModel model = layoutReport(report);
+    const Page &page = model.pages.first();
+    const qsizetype shown = lastShown ? 4 : 3;
+    QCOMPARE(page.boxes.size(), shown);
+    const Qt::Edges all = BoxItem().edges;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const bool joined = cells && i + 1 < shown;
+        QCOMPARE(page.boxes[i].rect, QRectF(5 + spans[i].first, 15, spans[i].second - spans[i].first, 5));
+        QCOMPARE(page.boxes[i].edges, joined ? all & ~Qt::Edges(Qt::RightEdge) : all);
+
+        const TextRun &text = page.texts[i + 1]; // after the page header's caption
+        const double leftRule = 5 + spans[i].first;
+        const double rightRule = 5 + (joined ? spans[i + 1].first : spans[i].second);
+        if (!cells) {
+            QCOMPARE(text.rect.left(), leftRule);
+            QCOMPARE(text.rect.right(), 5 + spans[i].second);
+            continue;
+        }
+        QCOMPARE(text.rect.left(), leftRule + kPen / 2 + kMargin);
+        QCOMPARE(text.rect.right(), rightRule - kPen / 2 - kMargin);
+        const double needed = TextMetrics(text.font).width(text.text);
+        QVERIFY2(needed <= text.rect.width(), qPrintable(text.text)); // whole, inside the margins
+    }
+}
+
 void tst_Layout::hiddenElementsKeepOrGiveBackSpace_data()
 {
     QTest::addColumn<bool>("visible");
@@ -602,6 +671,84 @@ void tst_Layout::keepTogetherSubReportMovesToNextPage()
         QVERIFY2(first, qPrintable(describe(model).join(u'|')));
         QCOMPARE(first->rect.y(), keep ? 15.0 : 65.0);
     }
+}
+
+void tst_Layout::keptTogetherBlockNeverLeavesAnEmptyPage_data()
+{
+    QTest::addColumn<bool>("newPage");
+    QTest::addColumn<bool>("keptAsGroup");
+    QTest::addColumn<double>("before");
+    QTest::addColumn<int>("rows");
+    // The body holds 75 mm; the block sits 3 mm below the top of its band, so
+    // blocks of 72.5 and 75 mm fit a fresh page only without that offset.
+    for (const bool newPage : {false, true}) {
+        for (const bool keptAsGroup : {false, true}) {
+            for (double before = 10; before <= 75; before += 5) {
+                for (int rows = 26; rows <= 31; ++rows) {
+                    QTest::addRow("%s, %s, %g mm before, %d rows", newPage ? "new page" : "same page",
+                                  keptAsGroup ? "group" : "sub-report", before, rows)
+                        << newPage << keptAsGroup << before << rows;
+                }
+            }
+        }
+    }
+}
+
+// A block of rows kept together (a sub-report, or one group of a sub-report's rows)
+// placed a little below the top of a summary band, after a block of a swept height:
+// no page may hold nothing between its header and footer, every row prints once, a
+// summary on a new page starts after the block before it, and a block that fits a
+// fresh page from its place in the band stays on one page.
+void tst_Layout::keptTogetherBlockNeverLeavesAnEmptyPage()
+{
+    QFETCH(bool, newPage);
+    QFETCH(bool, keptAsGroup);
+    QFETCH(double, before);
+    QFETCH(int, rows);
+    constexpr double kOffset = 3, kRow = 2.5, kBody = 75;
+
+    QVector<QVector<QVariant>> data;
+    for (int i = 0; i < rows; ++i)
+        data.append({1, QStringLiteral("linha %1").arg(i)});
+    data::DataSet set = table({QStringLiteral("G"), QStringLiteral("DESCRICAO")}, data);
+    DataSetSource source(set);
+    Report report;
+    smallPage(report);
+    report.detail().setHeight(before);
+    report.detail().addLabel(QStringLiteral("antes"), QRectF(0, 0, 20, 5));
+    report.summary().setHeight(kOffset + kRow);
+    report.summary().setMayGrow(true);
+    report.summary().setStartsNewPage(newPage);
+    SubReport &block = report.summary().addSubReport(QRectF(0, kOffset, 90, kRow));
+    block.report().setDataSource(&source);
+    block.report().detail().setHeight(kRow);
+    block.report().detail().addDataText(QStringLiteral("DESCRICAO"), QRectF(0, 0, 40, kRow));
+    if (keptAsGroup)
+        block.report().addGroup(QStringLiteral("G")).setKeepsTogether(true);
+    else
+        block.setKeepsTogether(true);
+
+    const PageModel model = layoutReport(report);
+    const QString pages = describe(model).join(u'|');
+    QMap<QString, int> pageOf;
+    for (qsizetype p = 0; p < model.pages.size(); ++p) {
+        const Page &page = model.pages.at(p);
+        QStringList body = textsOf(page);
+        body.removeAll(QStringLiteral("Cabeçalho"));
+        body.removeAll(QStringLiteral("Página %1 de %2").arg(p + 1).arg(model.pages.size()));
+        QVERIFY2(!body.isEmpty(), qPrintable(QStringLiteral("page %1 is empty: %2").arg(p + 1).arg(pages)));
+        for (const QString &text : body) {
+            QVERIFY2(!pageOf.contains(text), qPrintable(text + QStringLiteral(" twice: ") + pages));
+            pageOf.insert(text, int(p));
+        }
+    }
+    QCOMPARE(pageOf.size(), rows + 1);
+    const int first = pageOf.value(QStringLiteral("linha 0"));
+    const int last = pageOf.value(QStringLiteral("linha %1").arg(rows - 1));
+    if (newPage)
+        QVERIFY2(first > pageOf.value(QStringLiteral("antes")), qPrintable(pages));
+    if (kOffset + rows * kRow <= kBody)
+        QVERIFY2(first == last, qPrintable(pages));
 }
 
 void tst_Layout::subReportInPageHeaderStaysOnItsPage()

@@ -1,5 +1,5 @@
 #include "PdfTools.h"
-#include "data/Error.h"
+#include "reporting/Error.h"
 #include "reporting/Painters.h"
 
 #include <QDir>
@@ -32,6 +32,7 @@ PageModel numberedModel(int pages)
 {
     PageModel model;
     model.title = QStringLiteral("Mapa de teste");
+    model.creator = QStringLiteral("Programa de teste");
     for (int i = 1; i <= pages; ++i)
         model.pages.append(textPage(QStringLiteral("Pagina %1 de %2").arg(i).arg(pages)));
     return model;
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void imageShowsBoxAtItsPlace_data();
     void imageShowsBoxAtItsPlace();
     void imageDrawsTextInsideItsBox();
+    void imageDrawsOnlyTheBoxSidesAsked_data();
+    void imageDrawsOnlyTheBoxSidesAsked();
     void printerHonoursRangeAndCopies();
     void printerRefusesEmptyRange();
 };
@@ -108,7 +111,8 @@ void tst_Painters::pdfHoldsTextFontsTitleAndPaper()
     QCOMPARE(embedded, (QStringList{QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold")}));
 
     const QString info = pdftools::info(path);
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Mapa de teste"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Mapa de teste\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Programa de teste\n"))), qPrintable(info));
     QVERIFY2(isA4Landscape(info), qPrintable(info));
 }
 
@@ -123,7 +127,7 @@ void tst_Painters::pdfFailureKeepsEarlierFile()
     try {
         writePdf(PageModel(), path);
         QFAIL("an empty report was written");
-    } catch (const data::Error &e) {
+    } catch (const reporting::Error &e) {
         QVERIFY2(e.message().contains(path), qPrintable(e.message()));
     }
     QCOMPARE(readAll(path), earlier);
@@ -132,7 +136,7 @@ void tst_Painters::pdfFailureKeepsEarlierFile()
     try {
         writePdf(numberedModel(1), missingFolder);
         QFAIL("a PDF was written into a missing folder");
-    } catch (const data::Error &e) {
+    } catch (const reporting::Error &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\"")
                                             .arg(missingFolder)),
                  qPrintable(e.message()));
@@ -218,6 +222,43 @@ void tst_Painters::imageDrawsTextInsideItsBox()
     QCOMPARE(darkOutside, 0);
 }
 
+void tst_Painters::imageDrawsOnlyTheBoxSidesAsked_data()
+{
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<QString>("dark"); // left, top, right, bottom: 1 where a side shows
+    const int all = int(Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    QTest::newRow("all sides") << all << QStringLiteral("1111");
+    QTest::newRow("right left to a neighbour") << int(all & ~Qt::RightEdge) << QStringLiteral("1101");
+    QTest::newRow("right and bottom left out") << int(Qt::LeftEdge | Qt::TopEdge) << QStringLiteral("1100");
+    QTest::newRow("no side") << 0 << QStringLiteral("0000");
+}
+
+void tst_Painters::imageDrawsOnlyTheBoxSidesAsked()
+{
+    QFETCH(int, edges);
+    QFETCH(QString, dark);
+    Page page;
+    page.size = QSizeF(297, 210);
+    BoxItem box;
+    box.rect = QRectF(50, 100, 40, 20);
+    box.fill = QColor(Qt::white);
+    box.border = Qt::black;
+    box.borderWidthPt = 0.75;
+    box.edges = Qt::Edges(edges);
+    page.boxes.append(box);
+
+    const QImage image = renderPage(page, 300);
+    const double px = 300 / 25.4;
+    const QList<QPointF> sides{{50, 110}, {70, 100}, {90, 110}, {70, 120}};
+    QString seen;
+    for (const QPointF &at : sides)
+        seen += qGray(image.pixel(qRound(at.x() * px), qRound(at.y() * px))) < 128 ? u'1' : u'0';
+    QCOMPARE(seen, dark);
+    // The corner where two drawn sides meet is closed.
+    if (dark.startsWith(QStringLiteral("11")))
+        QVERIFY(qGray(image.pixel(qRound(50 * px), qRound(100 * px))) < 128);
+}
+
 void tst_Painters::printerHonoursRangeAndCopies()
 {
     QTemporaryDir dir;
@@ -228,13 +269,15 @@ void tst_Painters::printerHonoursRangeAndCopies()
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
     printer.setCopyCount(2);
+    printer.setDocName(QStringLiteral("outro nome"));
 
     printReport(numberedModel(4), printer);
 
     QCOMPARE(pageMarkers(path), (QStringList{QStringLiteral("Pagina 2"), QStringLiteral("Pagina 3"),
                                              QStringLiteral("Pagina 2"), QStringLiteral("Pagina 3")}));
     const QString info = pdftools::info(path);
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Report"))), qPrintable(info));
+    // The job is named after the document, whatever the printer was called before.
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Mapa de teste\n"))), qPrintable(info));
     QVERIFY2(isA4Landscape(info), qPrintable(info));
 }
 
@@ -246,7 +289,7 @@ void tst_Painters::printerRefusesEmptyRange()
     printer.setOutputFileName(dir.filePath(QStringLiteral("none.pdf")));
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(5, 6);
-    QVERIFY_THROWS_EXCEPTION(data::Error, printReport(numberedModel(4), printer));
+    QVERIFY_THROWS_EXCEPTION(reporting::Error, printReport(numberedModel(4), printer));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.pdf"))));
 }
 

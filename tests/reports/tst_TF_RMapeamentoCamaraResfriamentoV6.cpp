@@ -22,11 +22,14 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -611,7 +614,8 @@ private Q_SLOTS:
     }
 
     // The print button prints the report through the print dialog: here to a PDF
-    // file, as a user may choose.
+    // file, as a user may choose. The dialog suggests the report's name in the user's
+    // documents; the document carries that name as its title.
     void printsThroughThePrintDialog()
     {
         Janela &w = *m_janela;
@@ -626,12 +630,17 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<QPrintDialog *>(d));
             auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
             QVERIFY(file);
+            QCOMPARE(file->text(), QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                       .filePath(QStringLiteral("Mapeamento de Câmaras de Resfriamento.pdf")));
             file->setText(path);
             d->accept();
         });
         clica(w.B_Imprime);
         QCOMPARE(dialogs, 1);
         QCOMPARE(answerer.texts(), QStringList());
+        const QString info = pdftools::info(path);
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Mapeamento de Câmaras de Resfriamento\n"))),
+                 qPrintable(info));
         const QString texto = pdftools::text(path);
         QVERIFY2(texto.contains(QStringLiteral("3 - Câmara Três")), qPrintable(texto));
         QVERIFY2(!texto.contains(QStringLiteral("Câmara Doze")), qPrintable(texto));

@@ -36,7 +36,9 @@ R08Report::R08Report(R08Dados &dados, const R08Campos &campos, Logotipo logotipo
     ppRel.setPaperSize(QSizeF(210, 297));
     ppRel.setOrientation(reporting::Report::Orientation::Landscape);
     ppRel.setMargins(QMarginsF(kMargem, kMargem, kMargem, kMargem));
-    ppRel.setDocumentTitle(QStringLiteral("Report"));
+    ppRel.setDocumentTitle(QStringLiteral("Mapeamento de Câmaras de Resfriamento"));
+    ppRel.setDocumentCreator(QStringLiteral("R08"));
+    ppRel.setPageDescription(QStringLiteral("Página %1 de %2"));
     ppRel.setDataSource(&ppBDEPipeline1);
     ppRel.setBeforePrint([this] { ppRelBeforePrint(); });
 
