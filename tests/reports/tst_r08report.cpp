@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "reporting/PageModel.h"
+#include "reporting/TextMetrics.h"
 #include "reports/r08/R08Campos.h"
 #include "reports/r08/R08Dados.h"
 #include "reports/r08/R08Parametros.h"
@@ -47,6 +48,9 @@ struct Planta
         int porLote;           // halves per lot
         QList<int> graxaria;   // indexes of the halves that go to the rendering plant
         int linhasMestre = 1;  // master rows of the chamber
+        QString banda = QStringLiteral("A");
+        QString classificacao = QStringLiteral("UE");
+        int linhasResumo = 1;  // summary rows of the chamber
     };
 
     data::Connection conexao;
@@ -82,14 +86,16 @@ struct Planta
             for (int i = 0; i < c.metades; ++i) {
                 const int lote = c.id * 100 + i / c.porLote + 1;
                 const bool graxaria = c.graxaria.contains(i);
-                carcacas.append({QStringLiteral("A"), c.id * 1000 + i + 1, lote, 500 + i, QStringLiteral("UE"),
+                carcacas.append({c.banda, c.id * 1000 + i + 1, lote, 500 + i, c.classificacao,
                                  graxaria ? QStringLiteral("CONTUSAO GRAVE") : QStringLiteral("UE,CN"), QVariant(),
                                  graxaria ? 1 : 0, c.id, c.metades});
                 if (i % c.porLote == 0)
                     lotes.append({c.id, lote});
             }
-            resumo.append({nomeCamara(c.id), QStringLiteral("UE"), QStringLiteral("UE,CN"), QStringLiteral("3, 7"),
-                           c.metades - 1, 1, c.metades});
+            for (int r = 0; r < c.linhasResumo; ++r) {
+                resumo.append({nomeCamara(c.id), QStringLiteral("UE"), QStringLiteral("UE,CN"),
+                               QStringLiteral("3, 7"), c.metades - 1, 1, c.metades});
+            }
         }
         preenche(dados.cds_Relatorio,
                  {QStringLiteral("SIF"), QStringLiteral("DESCRICAO_LINHA"), QStringLiteral("DATA_ABATE"),
@@ -178,6 +184,63 @@ QList<const TextRun *> lotesDoCabecalho(const Page &pagina)
     return out;
 }
 
+// A vertical rule of a page: where it runs and how wide it is drawn.
+struct Regra
+{
+    double x, largura;
+};
+
+// The vertical rules that cross the height y between left and right: the drawn
+// sides of framed boxes and the vertical lines, left to right.
+QList<Regra> regrasEm(const Page &pagina, double y, double esquerda, double direita)
+{
+    constexpr double kMmPorPonto = 25.4 / 72;
+    QList<Regra> out;
+    auto junta = [&](double x, double pontos) {
+        if (x >= esquerda && x <= direita)
+            out.append({x, pontos * kMmPorPonto});
+    };
+    for (const reporting::BoxItem &caixa : pagina.boxes) {
+        if (!caixa.border.isValid() || y < caixa.rect.top() || y > caixa.rect.bottom())
+            continue;
+        if (caixa.edges & Qt::LeftEdge)
+            junta(caixa.rect.left(), caixa.borderWidthPt);
+        if (caixa.edges & Qt::RightEdge)
+            junta(caixa.rect.right(), caixa.borderWidthPt);
+    }
+    for (const reporting::LineItem &linha : pagina.lines) {
+        if (perto(linha.from.x(), linha.to.x()) && y >= linha.from.y() && y <= linha.to.y())
+            junta(linha.from.x(), linha.widthPt);
+    }
+    std::sort(out.begin(), out.end(), [](const Regra &a, const Regra &b) { return a.x < b.x; });
+    return out;
+}
+
+// Where the ink of a text runs, from its box, alignment and the width of its letters.
+QPair<double, double> tinta(const TextRun &t)
+{
+    const double largura = reporting::TextMetrics(t.font).width(t.text);
+    switch (t.alignment & Qt::AlignHorizontal_Mask) {
+    case Qt::AlignRight:
+        return {t.rect.right() - largura, t.rect.right()};
+    case Qt::AlignHCenter:
+        return {t.rect.center().x() - largura / 2, t.rect.center().x() + largura / 2};
+    default:
+        return {t.rect.left(), t.rect.left() + largura};
+    }
+}
+
+// The texts of a page that lie across the height y between left and right.
+QList<const TextRun *> textosEm(const Page &pagina, double y, double esquerda, double direita)
+{
+    QList<const TextRun *> out;
+    for (const TextRun &t : pagina.texts) {
+        if (y >= t.rect.top() && y <= t.rect.bottom() && t.rect.left() >= esquerda && t.rect.right() <= direita)
+            out.append(&t);
+    }
+    return out;
+}
+
 QStringList textosDe(const QList<const TextRun *> &runs)
 {
     QStringList out;
@@ -202,6 +265,11 @@ private Q_SLOTS:
     void legendasPorConfiguracaoDaEmpresa_data();
     void legendasPorConfiguracaoDaEmpresa();
     void totaisDoResumo();
+    void umaRegraPorJuncaoEValoresAfastados_data();
+    void umaRegraPorJuncaoEValoresAfastados();
+    void resumoRepeteTitulosNasContinuacoes();
+    void nenhumaPaginaEmBranco_data();
+    void nenhumaPaginaEmBranco();
     void logotipoLidoUmaVez();
     void erroDeCampoInterrompe();
 };
@@ -260,6 +328,11 @@ void tst_R08Report::camaraPorPaginaComCabecalhosRepetidos()
     QVERIFY(todos(camara3, QStringLiteral("SISBOV")).isEmpty());
     QVERIFY(todos(camara3, QStringLiteral("0")).isEmpty());
     QVERIFY(todos(camara3, QStringLiteral("3")).isEmpty());
+
+    // The document is named after the report, made by the module, pages numbered in
+    // the report's wording.
+    QCOMPARE(modelo.title, QStringLiteral("Mapeamento de Câmaras de Resfriamento"));
+    QCOMPARE(modelo.creator, QStringLiteral("R08"));
 
     // The summary on a page of its own, under the same page header.
     const Page &ultima = modelo.pages.last();
@@ -390,7 +463,7 @@ void tst_R08Report::caixasDeSelecao()
     // The summary's column lines stay in both states.
     int linhasVerticais = 0;
     for (const reporting::LineItem &linha : resumo.lines)
-        linhasVerticais += perto(linha.from.x(), kMargem + 147.374) ? 1 : 0;
+        linhasVerticais += perto(linha.from.x(), kMargem + 147.11) ? 1 : 0;
     QCOMPARE(linhasVerticais, 1);
 }
 
@@ -472,6 +545,163 @@ void tst_R08Report::totaisDoResumo()
         QVERIFY2(qAbs(t->rect.right() - (kMargem + soma.direita)) < 0.01, qPrintable(QString::number(t->rect.right())));
         QCOMPARE(t->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     }
+}
+
+void tst_R08Report::umaRegraPorJuncaoEValoresAfastados_data()
+{
+    QTest::addColumn<bool>("conformePara");
+    QTest::newRow("com conforme para") << true;
+    QTest::newRow("sem conforme para") << false;
+}
+
+// Each join of neighbouring cells prints one rule (carcass header and rows, summary
+// header cells, rows and totals line), and every value keeps half a millimetre from
+// the rules on both sides: a side "AB" beside the code "MI" never reads "ABMI".
+void tst_R08Report::umaRegraPorJuncaoEValoresAfastados()
+{
+    QFETCH(bool, conformePara);
+    Planta planta({{1, 3, 3, {1}, 1, QStringLiteral("AB"), QStringLiteral("MI")}});
+    planta.opcoes.exibirConformePara = conformePara;
+    const PageModel modelo = planta.gera();
+    QCOMPARE(modelo.pages.size(), 2);
+    const Page &camara = modelo.pages.first();
+    const Page &resumo = modelo.pages.last();
+    QVERIFY(unico(camara, QStringLiteral("AB")) == nullptr && todos(camara, QStringLiteral("AB")).size() == 3);
+
+    const double colunaTabela = kMargem + 145.325 - 1, larguraUtil = kMargem + 284.3 + 1;
+    const struct
+    {
+        const char *nome;
+        const Page &pagina;
+        const TextRun *marco; // a text of the strip
+        double direita;
+        int regras;
+        // Values keep half a millimetre. The carcass table's captions are size 7 in narrow
+        // cells ("Habilitação" is as wide as the room between its rules): they print
+        // whole and centred, never over a rule.
+        double margem;
+    } faixas[] = {
+        {"cabeçalho da tabela", camara, unico(camara, QStringLiteral("SISBOV")), colunaTabela, 8, 0},
+        {"linha da tabela", camara, unico(camara, QStringLiteral("1001")), colunaTabela, conformePara ? 8 : 7, 0.5},
+        {"cabeçalho do resumo", resumo, unico(resumo, QStringLiteral("Motivo Desclassificação")), larguraUtil, 8,
+         0.5},
+        {"linha do resumo", resumo, unico(resumo, nomeCamara(1)), larguraUtil, 8, 0.5},
+        {"totais do resumo", resumo, todos(resumo, QStringLiteral("Total")).value(1), larguraUtil, 8, 0.5},
+    };
+    QList<QList<Regra>> resumoRegras;
+    for (const auto &faixa : faixas) {
+        QVERIFY2(faixa.marco, faixa.nome);
+        const double y = faixa.marco->rect.center().y();
+        const QList<Regra> regras = regrasEm(faixa.pagina, y, kMargem - 1, faixa.direita);
+        QStringList posicoes;
+        for (const Regra &r : regras)
+            posicoes.append(QString::number(r.x - kMargem, 'f', 2));
+        const QString onde = QStringLiteral("%1: %2").arg(QString::fromUtf8(faixa.nome), posicoes.join(u' '));
+        QVERIFY2(regras.size() == faixa.regras, qPrintable(onde));
+        for (qsizetype i = 1; i < regras.size(); ++i)
+            QVERIFY2(regras[i].x - regras[i - 1].x > 1, qPrintable(onde)); // never two rules side by side
+        for (const TextRun *t : textosEm(faixa.pagina, y, kMargem - 1, faixa.direita)) {
+            const auto [esquerda, direita] = tinta(*t);
+            for (const Regra &r : regras) {
+                const double folga = qMax(esquerda - (r.x + r.largura / 2), (r.x - r.largura / 2) - direita);
+                QVERIFY2(folga >= faixa.margem - 1e-6, qPrintable(QStringLiteral("%1: \"%2\" a %3 mm da regra em %4")
+                                                              .arg(onde, t->text).arg(folga).arg(r.x - kMargem)));
+            }
+        }
+        if (faixa.pagina.texts.constData() == resumo.texts.constData())
+            resumoRegras.append(regras);
+    }
+    // The summary's rules run on from the header cells through the rows to the totals.
+    if (conformePara) {
+        for (const QList<Regra> &regras : resumoRegras) {
+            for (qsizetype i = 0; i < regras.size(); ++i)
+                QVERIFY(perto(regras[i].x, resumoRegras.first()[i].x));
+        }
+    }
+}
+
+// A summary longer than a page: each page it runs on to starts with the seven column
+// captions above its rows; the first page is as before, right under the page header.
+void tst_R08Report::resumoRepeteTitulosNasContinuacoes()
+{
+    Planta planta({{1, 2, 2, {}, 1, QStringLiteral("A"), QStringLiteral("UE"), 20},
+                   {2, 2, 2, {}, 1, QStringLiteral("A"), QStringLiteral("UE"), 20}});
+    const PageModel modelo = planta.gera();
+    const QStringList titulos{QStringLiteral("Câmara"), QStringLiteral("Habilitação"),
+                              QStringLiteral("Conforme Para"), QStringLiteral("Motivo Desclassificação"),
+                              QStringLiteral("Total"), QStringLiteral("Desclassificadas Abate"),
+                              QStringLiteral("Habilitadas p/ Exportação")};
+    int paginasDoResumo = 0;
+    for (qsizetype p = 2; p < modelo.pages.size(); ++p) {
+        const Page &pagina = modelo.pages.at(p);
+        double primeiraLinha = 1e9;
+        for (const TextRun &t : pagina.texts) {
+            if (t.text == nomeCamara(1) || t.text == nomeCamara(2))
+                primeiraLinha = qMin(primeiraLinha, t.rect.top());
+        }
+        if (primeiraLinha == 1e9)
+            continue;
+        ++paginasDoResumo;
+        for (const QString &titulo : titulos) {
+            const auto achados = todos(pagina, titulo);
+            QVERIFY2(!achados.isEmpty(), qPrintable(QStringLiteral("página %1 sem \"%2\"").arg(p + 1).arg(titulo)));
+            QVERIFY2(achados.first()->rect.bottom() < primeiraLinha, qPrintable(titulo));
+            if (p == 2)
+                QVERIFY(achados.first()->rect.top() > kTopoCorpo + 3.175);
+            else
+                QVERIFY(achados.first()->rect.top() < kTopoCorpo + 8.467);
+        }
+    }
+    QVERIFY2(paginasDoResumo >= 2, qPrintable(QString::number(paginasDoResumo)));
+}
+
+void tst_R08Report::nenhumaPaginaEmBranco_data()
+{
+    QTest::addColumn<int>("metades");
+    QTest::addColumn<int>("linhasResumo");
+    QTest::addColumn<bool>("conformePara");
+    QTest::addColumn<bool>("assinatura");
+    // A single chamber of a few dozen halves, and a summary block (rows, totals and
+    // legends) of every height around the room of a page.
+    for (const int metades : {1, 25, 60}) {
+        for (int linhas = 6; linhas <= 20; ++linhas) {
+            for (const bool conformePara : {true, false}) {
+                for (const bool assinatura : {true, false}) {
+                    QTest::addRow("%d metades, %d linhas no resumo%s%s", metades, linhas,
+                                  conformePara ? ", conforme para" : "", assinatura ? ", assinaturas" : "")
+                        << metades << linhas << conformePara << assinatura;
+                }
+            }
+        }
+    }
+}
+
+// Every page holds something between its page header and footer, and the summary
+// starts on a page after the last chamber.
+void tst_R08Report::nenhumaPaginaEmBranco()
+{
+    QFETCH(int, metades);
+    QFETCH(int, linhasResumo);
+    QFETCH(bool, conformePara);
+    QFETCH(bool, assinatura);
+    Planta planta({{1, metades, 30, {}, 1, QStringLiteral("A"), QStringLiteral("UE"), linhasResumo}});
+    planta.opcoes.exibirConformePara = conformePara;
+    planta.opcoes.exibirAssinatura = assinatura;
+    const PageModel modelo = planta.gera();
+    const double rodape = 210 - kMargem - 7.938;
+    int ultimaDaCamara = -1, primeiraDoResumo = -1;
+    for (qsizetype p = 0; p < modelo.pages.size(); ++p) {
+        const Page &pagina = modelo.pages.at(p);
+        bool corpo = false;
+        for (const TextRun &t : pagina.texts)
+            corpo = corpo || (t.rect.top() >= kTopoCorpo && t.rect.bottom() <= rodape);
+        QVERIFY2(corpo, qPrintable(QStringLiteral("página %1 de %2 em branco").arg(p + 1).arg(modelo.pages.size())));
+        if (!todos(pagina, QStringLiteral("SISBOV")).isEmpty())
+            ultimaDaCamara = int(p);
+        if (primeiraDoResumo < 0 && unico(pagina, QStringLiteral("Motivo Desclassificação")))
+            primeiraDoResumo = int(p);
+    }
+    QVERIFY(primeiraDoResumo > ultimaDaCamara);
 }
 
 void tst_R08Report::logotipoLidoUmaVez()

@@ -11,14 +11,12 @@ using namespace leiaute;
 
 namespace {
 
-// A column of the table: its box, left to right (neighbours overlap so that they
-// share one line), and the inner width its texts use.
+// A column of the table: its box, left to right. Neighbours overlap and share one
+// rule; a text is given its whole cell and keeps the cells' margin from the rules.
 struct Coluna
 {
     double esquerda, direita;
     double largura() const { return direita - esquerda; }
-    double textoEsquerda() const { return esquerda + 0.3; }
-    double textoLargura() const { return largura() - 0.6; }
 };
 
 const Coluna kLote{0.0, 6.08};
@@ -34,6 +32,15 @@ constexpr double kAlturaCabecalho = 8.202;
 constexpr double kTopoCaixaCabecalho = 1.323;
 constexpr double kAlturaLinha = 2.91;
 constexpr double kAlturaTotalLote = 3.175;
+// Room between a cell's rules and its text, so that neighbouring values never read
+// as one ("AB" and "MI" as "ABMI").
+constexpr double kMargemCelula = 0.5;
+
+void celulas(reporting::Band &banda)
+{
+    banda.setSharesCellBorders(true);
+    banda.setCellTextMargin(kMargemCelula);
+}
 
 } // namespace
 
@@ -56,11 +63,12 @@ void R08TabelaCarcacas::montaCabecalho()
 {
     reporting::Band &ppColumnHeaderBand1 = ppSubReport4->report().columnHeader();
     ppColumnHeaderBand1.setHeight(kAlturaCabecalho);
+    celulas(ppColumnHeaderBand1);
     const double alturaCaixa = kAlturaCabecalho - kTopoCaixaCabecalho;
     const double umaLinha = kTopoCaixaCabecalho + (alturaCaixa - altura(7)) / 2;
     auto titulo = [&](const Coluna &c, const QString &texto, Qt::Alignment alinhamento, bool negrito = false) {
         caixa(ppColumnHeaderBand1, c.esquerda, kTopoCaixaCabecalho, c.largura(), alturaCaixa);
-        rotulo(ppColumnHeaderBand1, texto, c.textoEsquerda(), umaLinha, c.textoLargura(), 7, negrito, alinhamento);
+        rotulo(ppColumnHeaderBand1, texto, c.esquerda, umaLinha, c.largura(), 7, negrito, alinhamento);
     };
     titulo(kLote, QStringLiteral("Lote"), Qt::AlignRight);
     titulo(kSequencia, QStringLiteral("Seq."), Qt::AlignRight);
@@ -70,18 +78,18 @@ void R08TabelaCarcacas::montaCabecalho()
 
     caixa(ppColumnHeaderBand1, kMotivo.esquerda, kTopoCaixaCabecalho, kMotivo.largura(), alturaCaixa);
     const double duasLinhas = kTopoCaixaCabecalho + (alturaCaixa - 2 * altura(7)) / 2;
-    rotulo(ppColumnHeaderBand1, QStringLiteral("Motivo Des-"), kMotivo.textoEsquerda(), duasLinhas,
-           kMotivo.textoLargura(), 7, false, Qt::AlignHCenter);
-    rotulo(ppColumnHeaderBand1, QStringLiteral("classificação"), kMotivo.textoEsquerda(), duasLinhas + altura(7),
-           kMotivo.textoLargura(), 7, false, Qt::AlignHCenter);
+    rotulo(ppColumnHeaderBand1, QStringLiteral("Motivo Des-"), kMotivo.esquerda, duasLinhas, kMotivo.largura(), 7,
+           false, Qt::AlignHCenter);
+    rotulo(ppColumnHeaderBand1, QStringLiteral("classificação"), kMotivo.esquerda, duasLinhas + altura(7),
+           kMotivo.largura(), 7, false, Qt::AlignHCenter);
 
     // ppShape33 and ppLabel17 print whatever the check box says; the region over them
     // only holds a second caption at the same place.
     titulo(kConformePara, QStringLiteral("Conforme Para"), Qt::AlignHCenter);
     ppRegionConformePara = &ppColumnHeaderBand1.addRegion(
         QRectF(kConformePara.esquerda, kTopoCaixaCabecalho, kConformePara.largura(), alturaCaixa));
-    rotulo(*ppRegionConformePara, QStringLiteral("Conforme Para"), kConformePara.textoEsquerda(), umaLinha,
-           kConformePara.textoLargura(), 7, false, Qt::AlignHCenter);
+    rotulo(*ppRegionConformePara, QStringLiteral("Conforme Para"), kConformePara.esquerda, umaLinha,
+           kConformePara.largura(), 7, false, Qt::AlignHCenter);
 }
 
 void R08TabelaCarcacas::montaLinha()
@@ -89,6 +97,7 @@ void R08TabelaCarcacas::montaLinha()
     ppDetailBand6 = &ppSubReport4->report().detail();
     ppDetailBand6->setHeight(kAlturaLinha);
     ppDetailBand6->setMayGrow(true);
+    celulas(*ppDetailBand6);
     // The cells of a row grow with the row when its "Conforme Para" text wraps.
     // Numbers print whole; the texts are cut at the last code that fits the cell. The
     // cells are drawn as frames only: on white paper that is a white box, at a fifth
@@ -96,7 +105,7 @@ void R08TabelaCarcacas::montaLinha()
     auto celula = [&](const Coluna &c, const QString &nome, Qt::Alignment alinhamento, bool texto, double pontos = 7) {
         caixa(*ppDetailBand6, c.esquerda, 0, c.largura(), kAlturaLinha, QColor()).setStretchesWithParent(true);
         const double topo = qMax(0.0, (kAlturaLinha - altura(pontos)) / 2);
-        (texto ? campo : valor)(*ppDetailBand6, nome, c.textoEsquerda(), topo, c.textoLargura(), pontos, false,
+        (texto ? campo : valor)(*ppDetailBand6, nome, c.esquerda, topo, c.largura(), pontos, false,
                                 alinhamento, nullptr);
     };
     celula(kLote, QStringLiteral("SEQ_LOTE"), Qt::AlignRight, false);
@@ -110,7 +119,7 @@ void R08TabelaCarcacas::montaLinha()
     ppShape45 = &caixa(*ppRegionDadosConformePara, kConformePara.esquerda, 0, kConformePara.largura(), kAlturaLinha);
     ppShape45->setStretchesWithParent(true);
     ppDBText4 = &ppRegionDadosConformePara->addMemo(
-        QRectF(kConformePara.textoEsquerda(), 0, kConformePara.textoLargura(), kAlturaLinha),
+        QRectF(kConformePara.esquerda, 0, kConformePara.largura(), kAlturaLinha),
         QStringLiteral("STATUS"));
     estilo(*ppDBText4, 7, false, Qt::AlignHCenter);
 }

@@ -4,7 +4,6 @@
 #include "reporting/Band.h"
 #include "reporting/Report.h"
 #include "reporting/SubReport.h"
-#include "reporting/TextMetrics.h"
 
 namespace r08 {
 
@@ -22,13 +21,13 @@ struct Coluna
     double largura() const { return direita - esquerda; }
 };
 
+// Row texts stop half a millimetre short of the line on their right, so that a text
+// cut or wrapped to the width never touches it.
 const Coluna kCamara{0.27, 55.30, 2.646, 50.006};
-const Coluna kHabilitacao{55.03, 78.05, 56.092, 21.167};
-// The STATUS text stops short of the column's right-hand line so that a wrapped text
-// never runs over it.
-const Coluna kConformePara{77.57, 147.06, 80.698, 66.146};
+const Coluna kHabilitacao{55.03, 78.05, 56.092, 20.8};
+const Coluna kConformePara{77.57, 147.06, 80.698, 65.78};
 const Coluna kMotivo{147.11, 188.65, 149.49, 37.571};
-// Numbers end a millimetre before the column's right-hand line.
+// Numbers end clear of the column's right-hand line.
 const Coluna kTotal{188.38, 200.56, 188.914, 10.636};
 const Coluna kDesclassificadas{200.29, 236.01, 200.82, 33.924};
 const Coluna kHabilitadas{235.74, 273.84, 236.009, 36.571};
@@ -41,20 +40,38 @@ constexpr double kAlturaSumario = 68.527;
 constexpr double kLarguraLegenda = 107.156;
 constexpr double kAlturaLinhaLegenda = 3.969;
 
-// A caption centred in its cell, on one line or, when it does not fit, on two; a
-// left-aligned one starts where the column's values start.
+// Lines between cells and the border of the table's boxes, as the row lines print.
+constexpr double kEspessura = 0.75;
+// Room between a cell's rules and its text.
+constexpr double kMargemCelula = 0.5;
+
+// Boxes of a band that stand side by side as cells: one rule at each join, texts
+// clear of the rules.
+void celulas(reporting::Band &banda)
+{
+    banda.setSharesCellBorders(true);
+    banda.setCellTextMargin(kMargemCelula);
+}
+
+ShapeElement &caixaCelula(reporting::ElementContainer &onde, const Coluna &c, double topo, double alt,
+                          const QColor &preenchimento = Qt::white)
+{
+    ShapeElement &forma = caixa(onde, c.esquerda, topo, c.largura(), alt, preenchimento);
+    forma.setBorderWidthPt(kEspessura);
+    return forma;
+}
+
+// A caption in the middle of its cell's height, on one line or, when it does not
+// fit, on two; a left-aligned one starts where the column's values start.
 void tituloNaCelula(reporting::ElementContainer &onde, const Coluna &c, double topoCelula, double alturaCelula,
                     const QString &texto, Qt::Alignment alinhamento)
 {
-    const double esquerda = alinhamento == Qt::AlignLeft ? c.valorEsquerda : c.esquerda + 0.53;
-    const double largura = c.direita - 0.53 - esquerda;
-    TextElement &titulo = onde.addMemo(QRectF(esquerda, 0, largura, 2 * altura(8)));
+    const double esquerda = alinhamento == Qt::AlignLeft ? c.valorEsquerda : c.esquerda;
+    TextElement &titulo = onde.addMemo(QRectF(esquerda, topoCelula, c.direita - esquerda, alturaCelula));
     titulo.setCaption(texto);
     titulo.setStretches(false);
     estilo(titulo, 8, true, alinhamento);
-    const auto linhas = reporting::TextMetrics(titulo.font()).wrap(texto, largura, false).size();
-    const double alturaTexto = qMin<qsizetype>(linhas, 2) * altura(8);
-    titulo.setRect(QRectF(esquerda, topoCelula + (alturaCelula - alturaTexto) / 2, largura, alturaTexto));
+    titulo.setAlignment(alinhamento | Qt::AlignVCenter);
 }
 
 // A boxed legend list under a silver title: one DESCRICAO a row between two lines,
@@ -69,7 +86,7 @@ reporting::SubReport &legenda(reporting::Band &banda, reporting::DataSource &pip
 
     reporting::Band &cabecalho = filho.title();
     cabecalho.setHeight(alturaTitulo);
-    caixa(cabecalho, 0.265, topoCaixa, kLarguraLegenda - 0.265, 5.292, prata());
+    caixa(cabecalho, 0.265, topoCaixa, kLarguraLegenda - 0.265, 5.292, prata()).setBorderWidthPt(kEspessura);
     rotulo(cabecalho, titulo, 2.117, topoCaixa + (5.292 - altura(9)) / 2, 100, 9, true);
 
     reporting::Band &linha = filho.detail();
@@ -104,11 +121,13 @@ R08TabelaResumo::R08TabelaResumo(reporting::Band &banda, const Pipelines &pipeli
 
 void R08TabelaResumo::montaTitulos()
 {
-    reporting::Band &ppTitleBand1 = ppSubReport5->report().title();
+    // The header cells head every page the table runs on to, the first as before.
+    reporting::Band &ppTitleBand1 = ppSubReport5->report().columnHeader();
     ppTitleBand1.setHeight(kAlturaTitulo);
+    celulas(ppTitleBand1);
     auto celula = [&](reporting::ElementContainer &onde, const Coluna &c, const QString &texto,
                       Qt::Alignment alinhamento) {
-        caixa(onde, c.esquerda, 0, c.largura(), kAlturaTitulo, prata());
+        caixaCelula(onde, c, 0, kAlturaTitulo, prata());
         tituloNaCelula(onde, c, 0, kAlturaTitulo, texto, alinhamento);
     };
     celula(ppTitleBand1, kCamara, QStringLiteral("Câmara"), Qt::AlignLeft);
@@ -127,8 +146,11 @@ void R08TabelaResumo::montaLinha()
     reporting::Band &ppDetailBand7 = ppSubReport5->report().detail();
     ppDetailBand7.setHeight(kAlturaLinha);
     ppDetailBand7.setMayGrow(true);
-    for (double x : {0.265, 55.033, 77.788, 147.374, 188.649, 200.555, 235.744, 273.58})
-        linhaVertical(ppDetailBand7, x, 0, kAlturaLinha).setStretchesWithParent(true);
+    // The row lines continue the rules of the header cells and of the totals line.
+    for (const Coluna *c : {&kCamara, &kHabilitacao, &kConformePara, &kMotivo, &kTotal, &kDesclassificadas,
+                            &kHabilitadas})
+        linhaVertical(ppDetailBand7, c->esquerda, 0, kAlturaLinha).setStretchesWithParent(true);
+    linhaVertical(ppDetailBand7, kHabilitadas.direita, 0, kAlturaLinha).setStretchesWithParent(true);
 
     auto texto = [&](const Coluna &c, const QString &nome) {
         campo(ppDetailBand7, nome, c.valorEsquerda, kTopoValor, c.valorLargura, 8);
@@ -158,21 +180,22 @@ void R08TabelaResumo::montaTotais()
     reporting::Band &ppSummaryBand5 = ppSubReport5->report().summary();
     ppSummaryBand5.setHeight(kAlturaSumario);
     ppSummaryBand5.setMayGrow(true);
+    celulas(ppSummaryBand5);
     const double topoTexto = (kAlturaTotais - altura(8)) / 2;
     auto total = [&](const Coluna &c, const QString &nome) {
-        caixa(ppSummaryBand5, c.esquerda, 0, c.largura(), kAlturaTotais);
+        caixaCelula(ppSummaryBand5, c, 0, kAlturaTotais);
         TextElement &soma = ppSummaryBand5.addCalc(TextElement::Calc::Sum, nome,
                                                    QRectF(c.valorEsquerda, topoTexto, c.valorLargura, altura(8)));
         return &estilo(soma, 8, false, Qt::AlignRight);
     };
-    caixa(ppSummaryBand5, kCamara.esquerda, 0, kCamara.largura(), kAlturaTotais);
+    caixaCelula(ppSummaryBand5, kCamara, 0, kAlturaTotais);
     rotulo(ppSummaryBand5, QStringLiteral("Total"), kCamara.valorEsquerda, topoTexto, kCamara.valorLargura, 8, true,
            Qt::AlignRight);
-    caixa(ppSummaryBand5, kHabilitacao.esquerda, 0, kHabilitacao.largura(), kAlturaTotais);
+    caixaCelula(ppSummaryBand5, kHabilitacao, 0, kAlturaTotais);
     ppRegionResumoTotalConformePara = &ppSummaryBand5.addRegion(
         QRectF(kConformePara.esquerda, 0, kConformePara.largura(), kAlturaTotais));
-    caixa(*ppRegionResumoTotalConformePara, kConformePara.esquerda, 0, kConformePara.largura(), kAlturaTotais);
-    caixa(ppSummaryBand5, kMotivo.esquerda, 0, kMotivo.largura(), kAlturaTotais);
+    caixaCelula(*ppRegionResumoTotalConformePara, kConformePara, 0, kAlturaTotais);
+    caixaCelula(ppSummaryBand5, kMotivo, 0, kAlturaTotais);
     ppDBCalc4 = total(kTotal, QStringLiteral("TOTAL_CAMARA"));
     ppDBCalc5 = total(kDesclassificadas, QStringLiteral("DESCLASSIFICADOS"));
     ppDBCalc6 = total(kHabilitadas, QStringLiteral("CLASSIFICADOS"));
