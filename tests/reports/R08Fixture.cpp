@@ -1,8 +1,20 @@
 #include "R08Fixture.h"
 
 #include "TestDatabase.h"
+#include "data/Query.h"
 
 #include <QVariant>
+
+std::unique_ptr<data::Connection> R08Fixture::conecta(const TestDatabase &db, int empresa)
+{
+    std::unique_ptr<data::Connection> conexao = db.connection();
+    conexao->open();
+    data::Query sessao(*conexao);
+    sessao.setSql(QStringLiteral("SELECT voran.pkg_voran.set_empresa(:empresa)"));
+    sessao.setParam(QStringLiteral("empresa"), double(empresa));
+    sessao.execute();
+    return conexao;
+}
 
 void R08Fixture::cria(const TestDatabase &db)
 {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <memory>
 
 class TestDatabase;
+namespace data {
+class Connection;
+}
 
 // A small plant day for the R08 report tests, on the reference schema.
 //
@@ -25,4 +29,6 @@ struct R08Fixture
     static QDate dia() { return QDate(2024, 3, 5); }
     static QDateTime fechamentoCamara3() { return QDateTime(QDate(2024, 3, 6), QTime(8, 30)); }
     static void cria(const TestDatabase &db);
+    // An open connection to the fixture whose session works for the company.
+    static std::unique_ptr<data::Connection> conecta(const TestDatabase &db, int empresa = 1);
 };

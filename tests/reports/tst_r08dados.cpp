@@ -82,12 +82,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_conexao = m_db->connection();
-        m_conexao->open();
-        data::Query empresa(*m_conexao);
-        empresa.setSql(QStringLiteral("SELECT voran.pkg_voran.set_empresa(:empresa)"));
-        empresa.setParam(QStringLiteral("empresa"), 1.0);
-        empresa.execute();
+        m_conexao = R08Fixture::conecta(*m_db);
         m_cmd = std::make_unique<R08Command>(*m_conexao);
     }
 

@@ -6,7 +6,6 @@
 #include "TestDatabase.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Query.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
 
@@ -87,12 +86,7 @@ private Q_SLOTS:
 
     void pdfDoComando()
     {
-        std::unique_ptr<data::Connection> conexao = m_db->connection();
-        conexao->open();
-        data::Query empresa(*conexao);
-        empresa.setSql(QStringLiteral("SELECT voran.pkg_voran.set_empresa(:empresa)"));
-        empresa.setParam(QStringLiteral("empresa"), 1.0);
-        empresa.execute();
+        std::unique_ptr<data::Connection> conexao = R08Fixture::conecta(*m_db);
 
         r08::R08Command comando(*conexao);
         r08::R08Parametros p;
