@@ -32,7 +32,8 @@ public:
     void setSharesCellBorders(bool on) { m_sharedBorders = on; }
     // Texts lying in a framed box of the band keep this distance in millimetres from
     // the box's rules (from the inner edge of each line); 0: they keep their own
-    // width. Texts are only ever narrowed; a number too wide still prints whole.
+    // width. Texts are only ever narrowed; a value too wide for that room still
+    // prints whole, centred on it.
     double cellTextMargin() const { return m_cellTextMargin; }
     void setCellTextMargin(double mm) { m_cellTextMargin = mm; }
 

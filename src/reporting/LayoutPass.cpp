@@ -251,6 +251,15 @@ LayoutPass::Placed LayoutPass::measureOne(const Element &element, double top, bo
         const QString value = textOf(text, run);
         if (text.wrap() == TextElement::Wrap::None || isPageVariable(text)) {
             p.lines = QStringList{value};
+            // A value wider than the room its cell leaves prints whole, as far into
+            // the margins on one side as on the other.
+            if (m_cells && !isPageVariable(text)) {
+                const double needed = metrics(text.font()).width(value);
+                if (needed > p.width) {
+                    p.left -= (needed - p.width) / 2;
+                    p.width = needed;
+                }
+            }
             break;
         }
         const TextMetrics &m = metrics(text.font());

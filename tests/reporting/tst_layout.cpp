@@ -167,6 +167,7 @@ private Q_SLOTS:
     void memoGrowsRowAndLinesStretch();
     void cellsShareRulesAndKeepTextsOffThem_data();
     void cellsShareRulesAndKeepTextsOffThem();
+    void cellValueWiderThanItsRoomPrintsWholeAndCentred();
     void hiddenElementsKeepOrGiveBackSpace_data();
     void hiddenElementsKeepOrGiveBackSpace();
     void hiddenSubReportInChainGivesBackSpace();
@@ -553,6 +554,21 @@ void tst_Layout::cellsShareRulesAndKeepTextsOffThem()
         const double needed = TextMetrics(text.font).width(text.text);
         QVERIFY2(needed <= text.rect.width(), qPrintable(text.text)); // whole, inside the margins
     }
+}
+
+void tst_Layout::cellValueWiderThanItsRoomPrintsWholeAndCentred()
+{
+    Report report;
+    smallPage(report);
+    report.detail().setHeight(5);
+    report.detail().setCellTextMargin(0.5);
+    report.detail().addShape(QRectF(10, 0, 6, 5));
+    report.detail().addLabel(QStringLiteral("123456"), QRectF(10, 0, 6, 5)).setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    const TextRun &number = layoutReport(report).pages.first().texts[1];
+    QCOMPARE(number.text, QStringLiteral("123456"));
+    QCOMPARE(number.rect.width(), TextMetrics(number.font).width(number.text));
+    QCOMPARE(number.rect.center().x(), 5 + 10 + 3.0);
 }
 
 void tst_Layout::hiddenElementsKeepOrGiveBackSpace_data()
