@@ -17,7 +17,8 @@ struct R08Destino
 
 // Lays out the report of the command's last run with data and sends it to the
 // destination, without a dialog: a PDF file, or the named (or default) printer.
-// Throws data::Error when it cannot; a PDF is then not written at all.
+// Throws data::Error when the printer is not there and reporting::Error when the
+// file or the printer fails; a PDF is then not written at all.
 void geraRelatorio(R08Command &command, const R08Destino &destino);
 
 } // namespace r08
