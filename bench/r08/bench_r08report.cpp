@@ -11,6 +11,7 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "database/TGlobal_Library.h"
+#include "reporting/Error.h"
 #include "reporting/Painters.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Report.h"
@@ -159,6 +160,9 @@ int main(int argc, char **argv)
                 return 1;
         }
     } catch (const data::Error &e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+        return 1;
+    } catch (const reporting::Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
         return 1;
     }

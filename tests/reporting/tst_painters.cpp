@@ -159,7 +159,7 @@ void tst_Painters::pdfWriteFailureGivesTheSystemsReason()
     QString message;
     try {
         writePdf(numberedModel(40), path);
-    } catch (const data::Error &e) {
+    } catch (const reporting::Error &e) {
         message = e.message();
     }
     setrlimit(RLIMIT_FSIZE, &before);
