@@ -50,18 +50,17 @@ class tst_SearchWord : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
+    // One database for every case: each case checks that its rows are still there.
+    void initTestCase()
     {
         m_db = std::make_unique<TestDatabase>();
         m_db->exec(QStringLiteral("CREATE TABLE item (codigo INTEGER, nome VARCHAR(60))"));
         m_db->insert(QStringLiteral("item"), {QStringLiteral("codigo"), QStringLiteral("nome")}, kRows);
-        m_conn = m_db->connection();
     }
-    void cleanup()
-    {
-        m_conn.reset();
-        m_db.reset();
-    }
+    void cleanupTestCase() { m_db.reset(); }
+    // A new session for every case, with the server's own settings.
+    void init() { m_conn = m_db->connection(); }
+    void cleanup() { m_conn.reset(); }
 
     void hostileWordsAreText_data()
     {
