@@ -59,6 +59,7 @@ DemoPlantSummary createDemoDatabase(const QString &path, const DemoPlantOptions 
     DemoPlantSummary summary;
     {
         data::Connection connection;
+        connection.setHostNames(hostNames());
         connection.setDatabase(temporary.fileName());
         connection.addOpenHook(installSqliteFunctions);
         connection.open();

@@ -16,6 +16,18 @@
 
 namespace schema {
 
+const data::HostNames &hostNames()
+{
+    static const data::HostNames names{
+        {QStringLiteral("voran"), QStringLiteral("voran_fis"), QStringLiteral("voran_pcp"),
+         QStringLiteral("voran_mat"), QStringLiteral("voran_pec")},
+        QStringLiteral("voran"),
+        QStringLiteral("voran_user"),
+        QStringLiteral("pkg_"),
+    };
+    return names;
+}
+
 QStringList referenceSchemaScripts(data::Engine engine)
 {
     const QString dir = engine == data::Engine::SQLite ? QStringLiteral(":/schema/sqlite")

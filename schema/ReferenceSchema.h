@@ -11,6 +11,12 @@ class Connection;
 
 namespace schema {
 
+// The names the host's database gives its objects, as the module's statements write
+// them: the schemas, the schema of the server's own functions, the module's role and
+// the prefix of the packages of database functions. Every connection to such a
+// database takes them (Connection::setHostNames).
+const data::HostNames &hostNames();
+
 // Creates every table, view and fixed row of the reference database on the
 // connection's engine, opening the connection when it is closed. All or nothing:
 // the scripts run in one transaction, and a failure rolls it back and throws

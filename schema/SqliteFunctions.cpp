@@ -281,8 +281,8 @@ void fnSetRole(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 void fnSetNlsParameters(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    // Dates are stored as ISO text and the dialect rewrites dd/mm/yyyy literals,
-    // so the session has no national format to set.
+    // Dates are stored as ISO text, and the module writes its dates as bound values
+    // or as the dialect's typed literals: the session has no national format to set.
     sqlite3_result_null(ctx);
 }
 

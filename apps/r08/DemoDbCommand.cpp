@@ -5,6 +5,7 @@
 #include "database/Settings.h"
 #include "host/ConnectionText.h"
 #include "schema/DemoDatabase.h"
+#include "schema/ReferenceSchema.h"
 
 #include <QDate>
 #include <QFile>
@@ -82,6 +83,7 @@ int runDemoDbCommand(const QStringList &arguments)
         // A connection file holds the host's connection text: a server's database, or
         // the path of a SQLite file.
         data::Connection connection;
+        connection.setHostNames(schema::hostNames());
         if (!connectionFile.isEmpty()) {
             QFile file(connectionFile);
             if (!file.open(QIODevice::ReadOnly))

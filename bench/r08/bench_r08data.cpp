@@ -18,6 +18,7 @@
 #include "host/ConnectionText.h"
 #include "reports/r08/R08Command.h"
 #include "schema/DemoDatabase.h"
+#include "schema/ReferenceSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,6 +88,7 @@ void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
         conexao.setDatabase(caminho);
     } else {
         data::Connection escrita;
+        escrita.setHostNames(schema::hostNames());
         escrita.setDatabase(servidor.banco);
         escrita.setUserName(servidor.usuario);
         escrita.setPassword(servidor.senha);

@@ -1,7 +1,7 @@
 #include "Connection.h"
 
 #include "Error.h"
-#include "SqliteRules.h"
+#include "StatementResult_p.h"
 
 #include <QAtomicInt>
 #include <algorithm>
@@ -73,8 +73,19 @@ void Connection::changeParam(QString &slot, const QString &value)
 
 void Connection::setDatabase(const QString &database)
 {
+    if (database == m_database)
+        return;
     changeParam(m_database, database);
-    m_dialect = Dialect::create(isPostgresUrl(m_database) ? Engine::PostgreSQL : Engine::SQLite);
+    m_dialect = Dialect::create(isPostgresUrl(m_database) ? Engine::PostgreSQL : Engine::SQLite, m_hostNames);
+}
+
+void Connection::setHostNames(const HostNames &names)
+{
+    // The dialect keeps what it ran on the open session; a new one starts with a new session.
+    if (m_open)
+        close();
+    m_hostNames = names;
+    m_dialect = Dialect::create(engine(), m_hostNames);
 }
 
 void Connection::setUserName(const QString &userName)
@@ -115,6 +126,11 @@ const Dialect &Connection::dialect() const
     return *m_dialect;
 }
 
+Dialect &Connection::dialect()
+{
+    return *m_dialect;
+}
+
 bool Connection::isOpen() const
 {
     return m_open;
@@ -122,7 +138,10 @@ bool Connection::isOpen() const
 
 bool Connection::sessionLost() const
 {
-    return m_open && !handle().isOpen();
+    if (!m_open)
+        return false;
+    const QSqlDatabase db = handle();
+    return !db.isOpen() || m_dialect->sessionBroken(db);
 }
 
 bool Connection::sessionLost(const QSqlError &error) const
@@ -141,25 +160,6 @@ bool Connection::sessionLost(const QSqlError &error) const
 QSqlDatabase Connection::handle() const
 {
     return QSqlDatabase::database(m_qtName, false);
-}
-
-QSqlQuery *Connection::keptStatement(const QString &sql)
-{
-    const auto it = std::find_if(m_statements.begin(), m_statements.end(),
-                                 [&sql](const auto &kept) { return kept.first == sql; });
-    if (it == m_statements.end())
-        return nullptr;
-    std::rotate(it, it + 1, m_statements.end());
-    return m_statements.back().second.get();
-}
-
-QSqlQuery *Connection::keepStatement(const QString &sql, QSqlQuery &&query)
-{
-    constexpr std::size_t kKept = 48;
-    if (m_statements.size() >= kKept)
-        m_statements.erase(m_statements.begin());
-    m_statements.emplace_back(sql, std::make_unique<QSqlQuery>(std::move(query)));
-    return m_statements.back().second.get();
 }
 
 void Connection::addOpenHook(std::function<void(Connection &)> hook)
@@ -224,29 +224,6 @@ void Connection::open()
         throw DatabaseError(text);
     }
 
-    if (engine() == Engine::PostgreSQL) {
-        // Timestamps are local wall-clock values; the session works in the
-        // workstation's time zone so that the server's clock reads as local time.
-        // Kept statements are planned for the values of each run, as new ones are.
-        // Set by a statement rather than at the connect: a connection pooler in
-        // front of the server refuses start-up options.
-        QSqlQuery settings(db);
-        const QString tz = QString::fromLatin1(QTimeZone::systemTimeZoneId());
-        bool done = settings.prepare(
-            tz.isEmpty() ? QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false)")
-                         : QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false),"
-                                          " set_config('TimeZone', ?, false)"));
-        if (done && !tz.isEmpty())
-            settings.addBindValue(tz);
-        done = done && settings.exec();
-        if (!done) {
-            const QString text = settings.lastError().text();
-            abandon(&settings);
-            throw DatabaseError(text);
-        }
-        settings = QSqlQuery();
-    }
-
     if (engine() == Engine::SQLite) {
         // Opening never proves the file is a database; reading the schema does. A
         // file another process holds locked is a database all the same.
@@ -268,11 +245,36 @@ void Connection::open()
             }
         }
         probe = QSqlQuery();
-        try {
-            applySqliteRules(db);
-        } catch (...) {
+    }
+    try {
+        m_dialect->sessionStarted(db);
+    } catch (...) {
+        abandon(nullptr);
+        throw;
+    }
+
+    if (engine() == Engine::PostgreSQL) {
+        // Timestamps are local wall-clock values; the session works in the
+        // workstation's time zone so that the server's clock reads as local time.
+        // Kept statements are planned for the values of each run, as new ones are.
+        // Set by a statement rather than at the connect: a connection pooler in
+        // front of the server refuses start-up options.
+        const QString tz = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+        QVariantList values;
+        if (!tz.isEmpty())
+            values << tz;
+        StatementResult result;
+        QSqlError error;
+        const bool done = m_dialect->run(
+            db,
+            tz.isEmpty() ? QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false)")
+                         : QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false),"
+                                          " set_config('TimeZone', CAST($1 AS text), false)"),
+            values, result, error);
+        if (!done) {
+            m_dialect->sessionEnding();
             abandon(nullptr);
-            throw;
+            throw DatabaseError(error.text());
         }
     }
     db = QSqlDatabase();
@@ -295,7 +297,7 @@ void Connection::close()
     if (!m_open)
         return;
     Q_EMIT aboutToClose();
-    m_statements.clear();
+    m_dialect->sessionEnding();
     {
         QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
         db.close();

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -65,19 +64,18 @@ public:
     void addOpenHook(std::function<void(Connection &)> hook);
     void setAfterConnect(std::function<void(Connection &)> hook);
 
+    // The names of the host's database that statements are written with; the
+    // dialect translates them for the engine. Without them names pass unchanged.
+    void setHostNames(const HostNames &names);
+    const HostNames &hostNames() const { return m_hostNames; }
+
     Engine engine() const;
     const Dialect &dialect() const;
+    // The dialect also runs the statements (for the data layer's own use).
+    Dialect &dialect();
 
     // The Qt database handle of the open connection (for the data layer's own use).
     QSqlDatabase handle() const;
-
-    // Prepared statements kept for reuse while the connection stays open (for the
-    // data layer's own use), on PostgreSQL only: there preparing a statement and
-    // releasing it are round trips of their own. keptStatement gives the one kept
-    // for the text, or nullptr; keepStatement takes a prepared query over. The
-    // fewest recently used are released beyond a few dozen, and all at close.
-    QSqlQuery *keptStatement(const QString &sql);
-    QSqlQuery *keepStatement(const QString &sql, QSqlQuery &&query);
 
 Q_SIGNALS:
     void connected();
@@ -95,10 +93,10 @@ private:
     QString m_database, m_userName, m_password;
     QMap<QString, QString> m_params; // key: upper-cased name
     QString m_qtName;
+    HostNames m_hostNames;
     std::unique_ptr<Dialect> m_dialect;
     std::vector<std::function<void(Connection &)>> m_openHooks;
     std::function<void(Connection &)> m_afterConnect;
-    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_statements; // most recently used last
     bool m_open = false;
 };
 

@@ -1,28 +1,38 @@
 #pragma once
 
+#include "HostNames.h"
+
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <memory>
+
+class QSqlDatabase;
+class QSqlError;
 
 namespace data {
 
 enum class Engine { SQLite, PostgreSQL };
 
+struct StatementResult;
+
 // The few things that differ between the database engines. Statements are written
-// once, in SQL both engines accept, naming the host's objects as the plant's server
-// does (schema-qualified: voran_pec.registro_abate, package functions as
-// voran_pec.pkg_lote_abate.nome_pecuarista_lote(...)). translate() turns such a
+// once, in SQL both engines accept, naming the host's objects as the host's server
+// does (schema-qualified tables, package functions as schema.package.function(...)),
+// with the names the connection was given (HostNames). translate() turns such a
 // text into what the engine runs. Forms and reports never test the engine.
 //
 // Written once, translated here:
 //   schema.table                 SQLite keeps only the table name (one file, no schemas)
-//   schema.pkg_name.function(    a package function: schema.pkg_name__function( on
-//                                PostgreSQL, pkg_name__function( on SQLite
+//   schema.package.function(     a package function: schema.package__function( on
+//                                PostgreSQL, package__function( on SQLite
 //   SYSDATE                      the server's clock, a function of the reference schema
 //   USER                         the database user of the session, in upper case
 //   WM_CONCAT(expr)              comma-joining aggregate, no defined order
-//   'dd/mm/yyyy'                 a date literal in the session's national format
-//                                (SQLite stores ISO text, so it is rewritten there)
+// Quoted literals, quoted names and comments are never changed.
+//
+// A dialect belongs to one connection: it also runs that connection's statements,
+// each one statement alone, with its values bound apart from the text.
 class Dialect
 {
 public:
@@ -30,6 +40,12 @@ public:
 
     virtual Engine engine() const = 0;
     virtual QString translate(const QString &sql) const = 0;
+
+    // A value written as a literal of its own type, for statement texts that are
+    // handed on as text (a lookup's statement): numbers as numbers, dates and
+    // date-times as the engine reads them whatever the session's date format,
+    // texts quoted so that they always stay one literal. An invalid QVariant is NULL.
+    virtual QString literal(const QVariant &v) const = 0;
 
     // The positional placeholder ("?") for one occurrence of a named parameter
     // holding v. A text without "?" stands for the value itself and takes no bound
@@ -46,7 +62,26 @@ public:
     // session. When it holds the parameter :senha, the role's password is bound to it.
     virtual QString enableRoleStatement() const = 0;
 
-    static std::unique_ptr<Dialect> create(Engine engine);
+    // For the data layer's own use. sessionStarted runs after every connect, before
+    // any statement (throws DatabaseError); sessionEnding before the connection closes.
+    virtual void sessionStarted(const QSqlDatabase &db) = 0;
+    virtual void sessionEnding() = 0;
+    // True when the server has ended the session of the open connection.
+    virtual bool sessionBroken(const QSqlDatabase &db) const = 0;
+    // Runs one statement (the translated text, placeholders as positional() writes
+    // them, values as toDriver() gives them) and reads its whole result. Returns
+    // false with the database's error when it fails.
+    virtual bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                     StatementResult &result, QSqlError &error) = 0;
+
+    static std::unique_ptr<Dialect> create(Engine engine, const HostNames &names = {});
+
+protected:
+    explicit Dialect(HostNames names) : m_names(std::move(names)) {}
+    const HostNames &names() const { return m_names; }
+
+private:
+    HostNames m_names;
 };
 
 } // namespace data

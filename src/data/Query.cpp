@@ -4,19 +4,12 @@
 #include "DataSet.h"
 #include "Error.h"
 #include "SqlText_p.h"
+#include "StatementResult_p.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <cmath>
-#include <functional>
-#include <optional>
-#include <sqlite3.h>
 
 namespace data {
 
@@ -90,61 +83,6 @@ QDateTime parseDateTime(const QString &s)
             return dt;
     }
     return QDateTime();
-}
-
-// What the engine declares about a column, before the values are looked at.
-enum class Declared { None, Integer, Decimal, Number, DateTime, Text, Blob };
-
-Declared fromSqliteDecltype(const char *decl)
-{
-    if (!decl || !*decl)
-        return Declared::None;
-    const QString t = QString::fromLatin1(decl).toUpper();
-    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
-        return Declared::DateTime;
-    if (t.contains(QLatin1String("INT")))
-        return Declared::Integer;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")))
-        return Declared::Text;
-    if (t.contains(QLatin1String("BLOB")))
-        return Declared::Blob;
-    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
-        return Declared::Decimal;
-    static const QRegularExpression scaled(QStringLiteral(R"(\(\s*\d+\s*,\s*(\d+)\s*\))"));
-    const auto m = scaled.match(t);
-    if (m.hasMatch())
-        return m.captured(1).toInt() > 0 ? Declared::Decimal : Declared::Integer;
-    return Declared::Number;
-}
-
-Declared fromQtField(const QSqlField &f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Declared::Integer;
-    case QMetaType::Double:
-        // numeric(p,s): precision() holds the scale for the PostgreSQL driver
-        if (f.precision() > 0)
-            return Declared::Decimal;
-        return f.precision() == 0 ? Declared::Integer : Declared::Number;
-    case QMetaType::Float:
-        return Declared::Decimal;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime:
-        return Declared::DateTime;
-    case QMetaType::QByteArray:
-        return Declared::Blob;
-    case QMetaType::QString:
-        return Declared::Text;
-    default:
-        return Declared::None;
-    }
 }
 
 bool isWhole(const QVariant &v)
@@ -235,12 +173,12 @@ QVariant convert(const QVariant &v, FieldType type)
     return v;
 }
 
-// Runs the statement and hands its query to consume, which reads the result.
-void run(Connection &connection, const QString &text, const QVector<std::pair<QString, QVariant>> &params,
-         const std::function<void(QSqlQuery &)> &consume)
+// Runs the statement with its parameters bound, through the connection's dialect,
+// and reads its whole result.
+StatementResult run(Connection &connection, const QString &text, const QVector<std::pair<QString, QVariant>> &params)
 {
     connection.open();
-    const Dialect &dialect = connection.dialect();
+    Dialect &dialect = connection.dialect();
     const QVector<ParamRef> refs = scanParams(text);
 
     QString sql;
@@ -266,78 +204,18 @@ void run(Connection &connection, const QString &text, const QVector<std::pair<QS
     sql += QStringView(text).mid(last);
     sql = dialect.translate(sql);
 
-    // A failed statement reports the database's text. When the server had ended the
-    // session, the connection is closed as well, so that the next statement connects
-    // again and runs the session set-up on a new session.
-    const auto fail = [&connection](const QSqlQuery &q) {
-        const QSqlError error = q.lastError();
+    StatementResult result;
+    QSqlError error;
+    if (!dialect.run(connection.handle(), sql, values, result, error)) {
+        // A failed statement reports the database's text. When the server had ended
+        // the session, the connection is closed as well, so that the next statement
+        // connects again and runs the session set-up on a new session.
         if (connection.sessionLost(error))
             connection.close();
         throw DatabaseError(error.text());
-    };
-    const auto newQuery = [&connection] {
-        QSqlQuery q(connection.handle());
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        return q;
-    };
-
-    if (values.isEmpty()) {
-        // Without parameters the text goes as it is: PostgreSQL cannot prepare
-        // utility statements (CREATE DATABASE, SET ROLE, ...).
-        QSqlQuery q = newQuery();
-        if (!q.exec(sql))
-            fail(q);
-        Q_EMIT connection.executed(sql);
-        consume(q);
-        return;
     }
-    std::optional<QSqlQuery> local;
-    QSqlQuery *q = connection.keptStatement(sql);
-    if (!q) {
-        local.emplace(newQuery());
-        if (!local->prepare(sql))
-            fail(*local);
-        q = connection.engine() == Engine::PostgreSQL ? connection.keepStatement(sql, std::move(*local)) : &*local;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q->bindValue(i, values[i]);
-    if (!q->exec())
-        fail(*q);
     Q_EMIT connection.executed(sql);
-    consume(*q);
-    q->finish();
-}
-
-// Every row of the result, with what the engine declares about each column.
-void fetch(QSqlQuery &q, bool sqlite, QSqlRecord &rec, QVector<Declared> &declared, QVector<QVector<QVariant>> &rows)
-{
-    rec = q.record();
-    const int cols = rec.count();
-    declared = QVector<Declared>(cols, Declared::None);
-    if (sqlite) {
-        // The declared column types are read from the statement, with or without
-        // rows, so that an empty result is typed as a full one. The driver hands out
-        // its "sqlite3_stmt*" as an opaque pointer type.
-        const QVariant h = q.result()->handle();
-        auto *stmt = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
-            ? *static_cast<sqlite3_stmt *const *>(h.constData())
-            : nullptr;
-        if (stmt) {
-            for (int c = 0; c < cols; ++c)
-                declared[c] = fromSqliteDecltype(sqlite3_column_decltype(stmt, c));
-        }
-    }
-    while (q.next()) {
-        QVector<QVariant> row(cols);
-        for (int c = 0; c < cols; ++c)
-            row[c] = q.value(c);
-        rows.append(std::move(row));
-    }
-    if (!sqlite) {
-        for (int c = 0; c < cols; ++c)
-            declared[c] = fromQtField(rec.field(c));
-    }
+    return result;
 }
 
 } // namespace
@@ -389,24 +267,19 @@ QVariant Query::param(const QString &name) const
 
 int Query::execute()
 {
-    int rows = 0;
-    run(*m_connection, text(), m_params, [&rows](QSqlQuery &q) { rows = q.numRowsAffected(); });
-    return rows;
+    return run(*m_connection, text(), m_params).rowsAffected;
 }
 
 DataSet Query::open()
 {
-    QSqlRecord rec;
-    QVector<Declared> declared;
-    QVector<QVector<QVariant>> rows;
-    const bool sqlite = m_connection->engine() == Engine::SQLite;
-    run(*m_connection, text(), m_params, [&](QSqlQuery &q) { fetch(q, sqlite, rec, declared, rows); });
-    const int cols = rec.count();
+    StatementResult result = run(*m_connection, text(), m_params);
+    QVector<QVector<QVariant>> &rows = result.rows;
+    const int cols = int(result.names.size());
 
     QVector<FieldDef> fields(cols);
     for (int c = 0; c < cols; ++c) {
-        fields[c].name = rec.fieldName(c);
-        fields[c].type = decide(declared[c], rows, c);
+        fields[c].name = result.names[c];
+        fields[c].type = decide(result.declared[c], rows, c);
     }
     for (auto &row : rows) {
         for (int c = 0; c < cols; ++c)

@@ -15,7 +15,9 @@ class DataSet;
 // replace and search line by line. Parameters are named (":name"), matched without
 // regard to letter case; a name used several times takes one value everywhere.
 // Values are typed by the QVariant they hold: int/qint64 (integer), double, QDate
-// (date), QDateTime (date-time), QString (text), an invalid QVariant (null).
+// (date), QDateTime (date-time), QString (text), an invalid QVariant (null),
+// UntypedText (read as the type of what it is compared with). Values are always
+// bound apart from the text, and a text holding more than one statement is refused.
 //
 // The connection is not owned and must outlive the query.
 class Query

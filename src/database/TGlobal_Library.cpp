@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "data/Error.h"
 #include "data/Query.h"
+#include "schema/ReferenceSchema.h"
 #include "schema/Session.h"
 
 #include <QDir>
@@ -65,6 +66,8 @@ TGlobal_Library::TGlobal_Library(QObject *parent)
     setObjectName(QStringLiteral("Global_Library"));
     SQLconectionThreads->setObjectName(QStringLiteral("SQLconectionThreads"));
     DBXConnection->setObjectName(QStringLiteral("DBXConnection"));
+    SQLconectionThreads->setHostNames(schema::hostNames());
+    DBXConnection->setHostNames(schema::hostNames());
     // On SQLite the session objects are functions of each connection; a PostgreSQL
     // session starts with its scratch rows cleared.
     DBXConnection->addOpenHook(schema::prepareSession);

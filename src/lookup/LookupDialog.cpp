@@ -2,6 +2,7 @@
 
 #include "LookupModel.h"
 #include "SearchSql.h"
+#include "data/UntypedText.h"
 #include "forms/HandleEvent.h"
 #include "forms/SilentAbort.h"
 #include "forms/WindowLook.h"
@@ -165,7 +166,7 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
 
 LookupDialog::~LookupDialog() = default;
 
-QString LookupDialog::Predicado(const QString &operador, const QString &valor)
+lookup::Comparacao LookupDialog::Predicado(const QString &operador, const QString &valor)
 {
     return lookup::predicado(operador, valor);
 }
@@ -214,9 +215,12 @@ void LookupDialog::placeSearchFromControls()
     const lookup::LetterCase letterCase = RadioMaiuscula->isChecked() ? lookup::LetterCase::Upper
                                         : RadioMinuscula->isChecked() ? lookup::LetterCase::Lower
                                                                       : lookup::LetterCase::AsTyped;
-    lookup::placeSearchCondition(query.sql(), lookup::searchCondition(column, isText, letterCase,
-                                                                      ComboBox2->currentText(),
-                                                                      Word_Search->text()));
+    const lookup::Comparacao busca = lookup::searchCondition(column, isText, letterCase, ComboBox2->currentText(),
+                                                             Word_Search->text());
+    lookup::placeSearchCondition(query.sql(), busca.texto);
+    // Read by the engine as a literal typed in the statement would be (a number
+    // column compares it as a number), yet never part of the statement's text.
+    query.setParam(lookup::kWordParameter, QVariant::fromValue(data::UntypedText{busca.valor}));
 }
 
 void LookupDialog::applySingleRowRule()

@@ -42,18 +42,25 @@ QString trimmed(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString predicado(const QString &operador, const QString &valor)
+Comparacao predicado(const QString &operador, const QString &valor)
 {
-    QString word = trimmed(valor);
-    word.replace(QLatin1Char('\''), QLatin1String("''"));
-    const auto literal = [](const QString &body) -> QString { return QLatin1Char('\'') + body + QLatin1String("' "); };
-    if (operador == QLatin1String("Contendo"))
-        return QLatin1String("LIKE ") + literal(QLatin1Char('%') + word + QLatin1Char('%'));
-    if (operador == QLatin1String("Iniciado"))
-        return QLatin1String("LIKE ") + literal(word + QLatin1Char('%'));
-    if (operador == QLatin1String("Finalizado"))
-        return QLatin1String("LIKE ") + literal(QLatin1Char('%') + word);
-    return operador + QLatin1Char(' ') + literal(word);
+    const QString word = trimmed(valor);
+    const QString placeholder = QLatin1Char(':') + kWordParameter;
+    const bool contains = operador == QLatin1String("Contendo");
+    const bool starts = operador == QLatin1String("Iniciado");
+    const bool ends = operador == QLatin1String("Finalizado");
+    if (!contains && !starts && !ends)
+        return {operador + QLatin1Char(' ') + placeholder + QLatin1Char(' '), word};
+
+    // The engines differ on LIKE's default escape (a backslash on one, none on the
+    // other): an explicit one that only escapes itself makes them agree.
+    QString pattern = word;
+    pattern.replace(kLikeEscape, QString(2, kLikeEscape));
+    if (contains || ends)
+        pattern.prepend(QLatin1Char('%'));
+    if (contains || starts)
+        pattern.append(QLatin1Char('%'));
+    return {QStringLiteral("LIKE %1 ESCAPE '%2' ").arg(placeholder, kLikeEscape), pattern};
 }
 
 QString quotedName(const QString &name)
@@ -63,8 +70,8 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QString searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
-                        const QString &operador, const QString &word)
+Comparacao searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
+                           const QString &operador, const QString &word)
 {
     const bool like = operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado")
                    || operador == QLatin1String("Finalizado");
@@ -84,7 +91,8 @@ QString searchCondition(const QString &column, bool columnIsText, LetterCase let
     case LetterCase::AsTyped:
         break;
     }
-    return QLatin1String("WHERE ") + expression + QLatin1Char(' ') + predicado(operador, value);
+    const Comparacao comparacao = predicado(operador, value);
+    return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + comparacao.texto, comparacao.valor};
 }
 
 int lastLineContaining(const QStringList &lines, const QString &marker)

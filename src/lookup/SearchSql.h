@@ -24,18 +24,37 @@ QString asciiLower(const QString &text);
 // Trims blanks and control characters at both ends.
 QString trimmed(const QString &text);
 
-// The comparison part of a search condition for a comparison name and a word;
-// the word always stays inside its string literal. Ends with one blank.
-QString predicado(const QString &operador, const QString &valor);
+// The parameter that carries the search word. The condition's text holds only its
+// placeholder: the word travels as a bound value and never becomes statement text.
+inline const QString kWordParameter = QStringLiteral("palavra_pesquisa");
+
+// The character that makes the next %, _ or itself stand for itself in the LIKE
+// comparisons' patterns.
+inline const QChar kLikeEscape = QLatin1Char('!');
+
+// A search condition, or the comparison part of one, and the value to bind to the
+// word's placeholder.
+struct Comparacao
+{
+    QString texto;
+    QString valor;
+};
+
+// The comparison part of a search condition for a comparison name and a word: the
+// comparison and the word's placeholder, ending with one blank. The value is the
+// word trimmed of blanks and control characters; for the three LIKE comparisons it
+// is the pattern, in which % and _ typed in the word keep their pattern meaning and
+// every other character, a backslash included, stands for itself on every engine.
+Comparacao predicado(const QString &operador, const QString &valor);
 
 // A column name between double quotes, any double quote in it doubled.
 QString quotedName(const QString &name);
 
-// "WHERE <column expression> <comparison>". A column that is not text is read
-// as text wherever the search treats it as one (letter case, LIKE), so the
-// condition stays valid on every engine.
-QString searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
-                        const QString &operador, const QString &word);
+// "WHERE <column expression> <comparison>" and the value for the word's placeholder.
+// A column that is not text is read as text wherever the search treats it as one
+// (letter case, LIKE), so the condition stays valid on every engine.
+Comparacao searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
+                           const QString &operador, const QString &word);
 
 // Index of the last line containing marker, -1 when none does.
 int lastLineContaining(const QStringList &lines, const QString &marker);

@@ -132,6 +132,7 @@ void TestDatabase::adminExec(const QString &statement) const
 std::unique_ptr<data::Connection> TestDatabase::connection() const
 {
     auto c = std::make_unique<data::Connection>();
+    c->setHostNames(schema::hostNames());
     c->setDatabase(m_database);
     c->setUserName(m_user);
     c->setPassword(m_password);

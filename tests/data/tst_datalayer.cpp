@@ -4,6 +4,7 @@
 #include "data/Dialect.h"
 #include "data/Error.h"
 #include "data/Query.h"
+#include "schema/ReferenceSchema.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -307,7 +308,7 @@ private Q_SLOTS:
         QTest::newRow("sqlite clock and user") << sqlite << "SELECT SYSDATE, TRIM(USER), r.user_id"
                                                << "SELECT sysdate(), TRIM(user()), r.user_id";
         QTest::newRow("sqlite aggregate") << sqlite << "TO_TEXT(WM_CONCAT(NUMERO))" << "TO_TEXT(group_concat(NUMERO))";
-        QTest::newRow("sqlite date literal") << sqlite << "l.data = '05/03/2024'" << "l.data = '2024-03-05'";
+        QTest::newRow("sqlite date text stays") << sqlite << "l.data = '05/03/2024'" << "l.data = '05/03/2024'";
         QTest::newRow("sqlite words inside literals stay")
             << sqlite << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'"
             << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'";
@@ -327,8 +328,7 @@ private Q_SLOTS:
                                                    << "SELECT voran.sysdate(), TRIM(upper(session_user)), r.user_id";
         QTest::newRow("postgresql aggregate") << postgres << "TO_TEXT(WM_CONCAT(NUMERO))"
                                               << "TO_TEXT(voran.wm_concat(NUMERO))";
-        // The session reads day/month/year dates (set_nls_parameters).
-        QTest::newRow("postgresql date literal") << postgres << "l.data = '05/03/2024'" << "l.data = '05/03/2024'";
+        QTest::newRow("postgresql date text stays") << postgres << "l.data = '05/03/2024'" << "l.data = '05/03/2024'";
         QTest::newRow("postgresql user inside a literal stays") << postgres << "'it''s USER' || USER"
                                                                 << "'it''s USER' || upper(session_user)";
     }
@@ -337,7 +337,127 @@ private Q_SLOTS:
         QFETCH(Engine, engine);
         QFETCH(QString, in);
         QFETCH(QString, out);
-        QCOMPARE(Dialect::create(engine)->translate(in), out);
+        QCOMPARE(Dialect::create(engine, schema::hostNames())->translate(in), out);
+    }
+
+    // The names come from whoever made the connection; without them nothing is renamed.
+    void dialectsTranslateTheNamesTheyAreGiven_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("translated");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("sqlite") << Engine::SQLite << true
+                                << "SELECT pct_caixa__saldo(), sysdate() FROM venda, voran_pec.t"
+                                << "SELECT set_role('CAIXA', :senha)";
+        QTest::newRow("postgresql") << Engine::PostgreSQL << true
+                                    << "SELECT loja.pct_caixa__saldo(), loja.sysdate() FROM loja.venda, voran_pec.t"
+                                    << "SET ROLE caixa";
+        QTest::newRow("sqlite without names") << Engine::SQLite << false
+                                              << "SELECT loja.pct_caixa.saldo, sysdate() FROM loja.venda, voran_pec.t"
+                                              << "SELECT set_role('', :senha)";
+        QTest::newRow("postgresql without names")
+            << Engine::PostgreSQL << false << "SELECT loja.pct_caixa.saldo, sysdate() FROM loja.venda, voran_pec.t"
+            << "SET ROLE ";
+    }
+    void dialectsTranslateTheNamesTheyAreGiven()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, named);
+        QFETCH(QString, translated);
+        QFETCH(QString, role);
+        const HostNames loja{{QStringLiteral("loja")}, QStringLiteral("loja"), QStringLiteral("caixa"),
+                             QStringLiteral("pct_")};
+        const auto dialect = Dialect::create(engine, named ? loja : HostNames{});
+        QCOMPARE(dialect->translate(QStringLiteral("SELECT loja.pct_caixa.saldo, SYSDATE FROM loja.venda, voran_pec.t")),
+                 translated);
+        QCOMPARE(dialect->enableRoleStatement(), role);
+    }
+
+    // A value written as the dialect's literal selects what the same value bound
+    // selects, on a server that reads backslashes as escapes too.
+    void literalsSelectWhatTheBoundValueSelects_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("conforming");
+        for (const bool conforming : {true, false}) {
+            if (!conforming && TestDatabase::engineUnderTest() != Engine::PostgreSQL)
+                break;
+            const char *mode = conforming ? "" : ", backslash escapes";
+            QTest::addRow("date%s", mode) << "day" << QVariant(QDate(2024, 3, 1)) << conforming;
+            QTest::addRow("date-time%s", mode) << "stamp" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10)))
+                                               << conforming;
+            QTest::addRow("quotes and backslashes%s", mode) << "name" << QVariant(QStringLiteral("D'a\\'; --\\"))
+                                                            << conforming;
+            QTest::addRow("decimal%s", mode) << "price" << QVariant(7.25) << conforming;
+            QTest::addRow("integer%s", mode) << "qty" << QVariant(qint64(2)) << conforming;
+        }
+    }
+    void literalsSelectWhatTheBoundValueSelects()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, conforming);
+        m_db->insert(QStringLiteral("voran_pec.t"), {QStringLiteral("id"), QStringLiteral("name")},
+                     {{4, QStringLiteral("D'a\\'; --\\")}});
+        if (!conforming)
+            execute(QStringLiteral("SET standard_conforming_strings = off"));
+        const auto ids = [this](const QString &sql, const QVariant &v) {
+            Query q(*m_conn);
+            q.setSql(sql);
+            q.setParam(QStringLiteral("v"), v);
+            DataSet ds = q.open();
+            QList<int> out;
+            for (ds.first(); !ds.eof(); ds.next())
+                out << ds.value(0).toInt();
+            return out;
+        };
+        const QString select = QStringLiteral("SELECT id FROM voran_pec.t WHERE %1 = %2 ORDER BY id");
+        const QList<int> bound = ids(select.arg(column, QStringLiteral(":v")), value);
+        QVERIFY(!bound.isEmpty());
+        QCOMPARE(ids(select.arg(column, m_conn->dialect().literal(value)), QVariant()), bound);
+    }
+
+    // A text that holds more than one statement is refused whole, with or without
+    // parameters: nothing of it runs.
+    void statementsRunAlone_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("without parameters") << "SELECT 1 FROM voran_pec.t; DELETE FROM voran_pec.t";
+        QTest::newRow("with parameters") << "SELECT 1 FROM voran_pec.t WHERE id = :id; DELETE FROM voran_pec.t";
+        QTest::newRow("change first") << "DELETE FROM voran_pec.t; SELECT 1";
+    }
+    void statementsRunAlone()
+    {
+        QFETCH(QString, sql);
+        Query q(*m_conn);
+        q.setSql(sql);
+        q.setParam(QStringLiteral("id"), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.execute());
+        Query count(*m_conn);
+        count.setSql(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
+        QCOMPARE(count.open().value(0).toInt(), 3);
+    }
+
+    // A bound text comes back exactly as it was sent, whatever the server makes of
+    // backslashes in literals.
+    void boundTextsAreNeverStatementText()
+    {
+        const QString hostile = QStringLiteral("\\'; DELETE FROM voran_pec.t; --");
+        const bool server = m_db->engine() == Engine::PostgreSQL;
+        for (const bool conforming : {true, false}) {
+            if (!conforming && !server)
+                break;
+            if (!conforming)
+                execute(QStringLiteral("SET standard_conforming_strings = off"));
+            Query q(*m_conn);
+            q.setSql(QStringLiteral("SELECT :v AS v, count(*) AS n FROM voran_pec.t"));
+            q.setParam(QStringLiteral("v"), hostile);
+            DataSet ds = q.open();
+            QCOMPARE(ds.value(0).toString(), hostile);
+            QCOMPARE(ds.value(1).toInt(), 3);
+        }
     }
 
     // The plant's server rules for text, which the lookups' searches rely on.
@@ -388,6 +508,13 @@ private Q_SLOTS:
     }
 
 private:
+    void execute(const QString &sql)
+    {
+        Query q(*m_conn);
+        q.setSql(sql);
+        q.execute();
+    }
+
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<Connection> m_conn;
 };

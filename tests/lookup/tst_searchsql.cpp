@@ -11,31 +11,42 @@ class tst_SearchSql : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The word is never statement text: the comparison holds its placeholder and the
+    // word (as a LIKE pattern for the LIKE comparisons) is the value to bind.
     void predicado_data()
     {
         QTest::addColumn<QString>("operador");
         QTest::addColumn<QString>("valor");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("contains") << "Contendo" << "abc" << "LIKE '%abc%' ";
-        QTest::newRow("starts") << "Iniciado" << "abc" << "LIKE 'abc%' ";
-        QTest::newRow("ends") << "Finalizado" << "abc" << "LIKE '%abc' ";
-        QTest::newRow("equals") << "=" << "abc" << "= 'abc' ";
-        QTest::newRow("differs") << "<>" << "abc" << "<> 'abc' ";
-        QTest::newRow("quote inside") << "Contendo" << "O'Brien" << "LIKE '%O''Brien%' ";
-        QTest::newRow("quote closing") << "=" << "x' OR '1'='1" << "= 'x'' OR ''1''=''1' ";
-        QTest::newRow("quote last") << "Finalizado" << "x'" << "LIKE '%x''' ";
-        QTest::newRow("blanks and controls trimmed") << "=" << "\t abc d \n" << "= 'abc d' ";
-        QTest::newRow("pattern characters kept") << "Iniciado" << "5%_" << "LIKE '5%_%' ";
-        QTest::newRow("accents kept") << "=" << "ação" << "= 'ação' ";
-        QTest::newRow("names are case-sensitive") << "contendo" << "abc" << "contendo 'abc' ";
-        QTest::newRow("no comparison chosen") << "" << "abc" << " 'abc' ";
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("valorLigado");
+        const QString like = QStringLiteral("LIKE :palavra_pesquisa ESCAPE '!' ");
+        QTest::newRow("contains") << "Contendo" << "abc" << like << "%abc%";
+        QTest::newRow("starts") << "Iniciado" << "abc" << like << "abc%";
+        QTest::newRow("ends") << "Finalizado" << "abc" << like << "%abc";
+        QTest::newRow("equals") << "=" << "abc" << "= :palavra_pesquisa " << "abc";
+        QTest::newRow("differs") << "<>" << "abc" << "<> :palavra_pesquisa " << "abc";
+        QTest::newRow("quotes stay in the value") << "=" << "x' OR '1'='1" << "= :palavra_pesquisa "
+                                                  << "x' OR '1'='1";
+        QTest::newRow("stacked statement stays in the value")
+            << "Contendo" << "\\'; DELETE FROM t; --" << like << "%\\'; DELETE FROM t; --%";
+        QTest::newRow("blanks and controls trimmed") << "=" << "\t abc d \n" << "= :palavra_pesquisa " << "abc d";
+        QTest::newRow("pattern characters kept") << "Iniciado" << "5%_" << like << "5%_%";
+        QTest::newRow("backslash is plain") << "Finalizado" << "C:\\" << like << "%C:\\";
+        QTest::newRow("escape character escaped") << "Contendo" << "a!b" << like << "%a!!b%";
+        QTest::newRow("escape character not escaped outside LIKE") << "=" << "a!b" << "= :palavra_pesquisa "
+                                                                   << "a!b";
+        QTest::newRow("names are case-sensitive") << "contendo" << "abc" << "contendo :palavra_pesquisa " << "abc";
+        QTest::newRow("no comparison chosen") << "" << "abc" << " :palavra_pesquisa " << "abc";
     }
     void predicado()
     {
         QFETCH(QString, operador);
         QFETCH(QString, valor);
-        QFETCH(QString, expected);
-        QCOMPARE(lookup::predicado(operador, valor), expected);
+        QFETCH(QString, texto);
+        QFETCH(QString, valorLigado);
+        const Comparacao c = lookup::predicado(operador, valor);
+        QCOMPARE(c.texto, texto);
+        QCOMPARE(c.valor, valorLigado);
     }
 
     void searchCondition_data()
@@ -46,23 +57,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operador");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("upper raises a to z only")
-            << "Nome" << true << LetterCase::Upper << "Contendo" << "ação" << "WHERE UPPER(\"Nome\") LIKE '%AçãO%' ";
-        QTest::newRow("lower lowers A to Z only")
-            << "Nome" << true << LetterCase::Lower << "=" << "AÇÃO x" << "WHERE LOWER(\"Nome\") = 'aÇÃo x' ";
+        QTest::addColumn<QString>("value");
+        const QString like = QStringLiteral(" LIKE :palavra_pesquisa ESCAPE '!' ");
+        QTest::newRow("upper raises a to z only") << "Nome" << true << LetterCase::Upper << "Contendo" << "ação"
+                                                  << "WHERE UPPER(\"Nome\")" + like << "%AçãO%";
+        QTest::newRow("lower lowers A to Z only") << "Nome" << true << LetterCase::Lower << "=" << "AÇÃO x"
+                                                  << "WHERE LOWER(\"Nome\") = :palavra_pesquisa " << "aÇÃo x";
         QTest::newRow("as typed") << "Nome" << true << LetterCase::AsTyped << "Iniciado" << "Ab"
-                                  << "WHERE \"Nome\" LIKE 'Ab%' ";
+                                  << "WHERE \"Nome\"" + like << "Ab%";
         QTest::newRow("number with letter case")
             << "Codigo" << false << LetterCase::Upper << "Contendo" << "5"
-            << "WHERE UPPER(CAST(\"Codigo\" AS VARCHAR(4000))) LIKE '%5%' ";
+            << "WHERE UPPER(CAST(\"Codigo\" AS VARCHAR(4000)))" + like << "%5%";
         QTest::newRow("number with LIKE") << "Codigo" << false << LetterCase::AsTyped << "Iniciado" << "5"
-                                          << "WHERE CAST(\"Codigo\" AS VARCHAR(4000)) LIKE '5%' ";
+                                          << "WHERE CAST(\"Codigo\" AS VARCHAR(4000))" + like << "5%";
         QTest::newRow("number compared") << "Codigo" << false << LetterCase::AsTyped << ">=" << "5"
-                                         << "WHERE \"Codigo\" >= '5' ";
+                                         << "WHERE \"Codigo\" >= :palavra_pesquisa " << "5";
         QTest::newRow("double quote in name") << "a\"b" << true << LetterCase::AsTyped << "=" << "x"
-                                              << "WHERE \"a\"\"b\" = 'x' ";
+                                              << "WHERE \"a\"\"b\" = :palavra_pesquisa " << "x";
         QTest::newRow("no column chosen") << "" << true << LetterCase::Upper << "Contendo" << ""
-                                          << "WHERE UPPER(\"\") LIKE '%%' ";
+                                          << "WHERE UPPER(\"\")" + like << "%%";
     }
     void searchCondition()
     {
@@ -72,7 +85,10 @@ private Q_SLOTS:
         QFETCH(QString, operador);
         QFETCH(QString, word);
         QFETCH(QString, expected);
-        QCOMPARE(lookup::searchCondition(column, isText, letterCase, operador, word), expected);
+        QFETCH(QString, value);
+        const Comparacao c = lookup::searchCondition(column, isText, letterCase, operador, word);
+        QCOMPARE(c.texto, expected);
+        QCOMPARE(c.valor, value);
     }
 
     // Searches replace each other; an ordering stays below its marker whatever

@@ -347,7 +347,8 @@ private Q_SLOTS:
             QTest::mouseClick(m_pesquisa->findChild<QToolButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
         });
         QCOMPARE(vista.chave, QStringList({QStringLiteral("1")}));
-        QVERIFY2(vista.sql.contains(QStringLiteral(" and o.codigo_empresa = 1 and l.data = '05/03/2024' ")),
+        const QString dia = conexao().dialect().literal(R08Fixture::dia());
+        QVERIFY2(vista.sql.contains(QStringLiteral(" and o.codigo_empresa = 1 and l.data = %1 ").arg(dia)),
                  qPrintable(vista.sql));
         QCOMPARE(vista.linhas, QStringList({QStringLiteral("2")}));
         QCOMPARE(w.edtLote->toPlainText(), QStringLiteral(" 1\n2"));
@@ -414,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(vista.chave, QStringList({QStringLiteral("12")}));
         QVERIFY2(vista.sql.contains(typeClause), qPrintable(vista.sql));
         QVERIFY2(vista.sql.contains(QStringLiteral("AND A.CODIGO_EMPRESA = 1 ")), qPrintable(vista.sql));
-        QVERIFY2(vista.sql.contains(QStringLiteral("H.DATA_ABATE  =  '05/03/2024')")), qPrintable(vista.sql));
+        const QString dia = conexao().dialect().literal(R08Fixture::dia());
+        QVERIFY2(vista.sql.contains(QStringLiteral("H.DATA_ABATE  =  %1)").arg(dia)), qPrintable(vista.sql));
         QCOMPARE(vista.linhas, listed);
         QCOMPARE(w.edtCamara->toPlainText(), QStringLiteral("12\n") + listed.last());
         QCOMPARE(w.txtCamara->text(), QString());
@@ -444,20 +446,24 @@ private Q_SLOTS:
         QCOMPARE(chave(1), QStringList({QStringLiteral("3")}));
     }
 
-    // Quotes in the date text stay inside its literal: the statement still runs.
-    void lotStatementKeepsTheDateInItsLiteral()
+    // The lot lookup's statement is handed on as text: the date is written in it as
+    // the engine's own date literal, so each day finds its own lots whatever the
+    // session's date format; without a company no lot qualifies.
+    void lotStatementWritesTheDateAsADate()
     {
-        data::Query q(conexao());
-        q.setSql(QStringList{QStringLiteral("SELECT T.* FROM ("), r08::sqlPesquisaLote(1.0, QStringLiteral("05/03/2024' or 1=1 --")),
-                             QStringLiteral(") T")});
-        try {
-            QCOMPARE(q.open().recordCount(), 0);
-        } catch (const data::DatabaseError &e) {
-            // A server reads the whole literal as a date and refuses it: the quote
-            // stayed inside the literal there too.
-            QVERIFY2(e.message().contains(QLatin1String("05/03/2024' or 1=1 --")), qPrintable(e.message()));
-        }
-        QCOMPARE(r08::sqlPesquisaLote(std::nullopt, QStringLiteral("05/03/2024")).contains(QStringLiteral("o.codigo_empresa = null")), true);
+        const auto sequencias = [this](std::optional<double> empresa, const QDate &dia) {
+            data::Query q(conexao());
+            q.setSql(QStringList{QStringLiteral("SELECT T.* FROM ("),
+                                 r08::sqlPesquisaLote(conexao().dialect(), empresa, dia), QStringLiteral(") T")});
+            data::DataSet ds = q.open();
+            QStringList out;
+            for (ds.first(); !ds.eof(); ds.next())
+                out << ds.value(1).toString();
+            return out;
+        };
+        QCOMPARE(sequencias(1.0, R08Fixture::dia()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(sequencias(1.0, R08Fixture::dia().addDays(1)), QStringList{QStringLiteral("1")});
+        QCOMPARE(sequencias(std::nullopt, R08Fixture::dia()), QStringList());
     }
 
     // Only closing the list reads the emission-date setting again; choosing a line

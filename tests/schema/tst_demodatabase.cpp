@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "schema/DemoDatabase.h"
+#include "schema/ReferenceSchema.h"
 #include "schema/SqliteFunctions.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@ QByteArray readAll(const QString &path)
 QStringList dump(const QString &path)
 {
     Connection c;
+    c.setHostNames(schema::hostNames());
     c.setDatabase(path);
     c.addOpenHook(schema::installSqliteFunctions);
     Query tables(c);
@@ -59,6 +61,7 @@ QStringList dump(const QString &path)
 QVariant logo(const QString &path, int company)
 {
     Connection c;
+    c.setHostNames(schema::hostNames());
     c.setDatabase(path);
     Query q(c);
     q.setSql(QStringLiteral("SELECT logotipo FROM voran_fis.empresa WHERE codigo_empresa = :c"));

@@ -39,7 +39,7 @@ private Q_SLOTS:
         nls.setSql(QStringLiteral("SELECT voran.set_nls_parameters() FROM dual"));
         nls.execute();
 
-        QCOMPARE(count(*c, "SELECT count(*) FROM voran_pec.registro_abate WHERE data_abate = '05/03/2024'"), animals);
+        QCOMPARE(count(*c, "SELECT count(*) FROM voran_pec.registro_abate WHERE data_abate = '2024-03-05'"), animals);
         QCOMPARE(count(*c, "SELECT sum(quantidade) FROM voran_pec.lote_abate"), animals);
         QCOMPARE(count(*c, "SELECT count(*) FROM voran_pec.lote_abate"), summary.lots);
         // Every animal's lot, order, line and chamber belong to its company.
@@ -69,10 +69,10 @@ private Q_SLOTS:
                            " WHERE NOT EXISTS (SELECT 1 FROM voran_pec.historico_abertura_camara h"
                            "                    WHERE h.id_camara = e.id_camara AND h.data_abate = r.data_abate)"),
                  0);
-        QCOMPARE(count(*c, "SELECT count(*) FROM voran_pec.historico_abertura_camara WHERE data_abate = '05/03/2024'"),
+        QCOMPARE(count(*c, "SELECT count(*) FROM voran_pec.historico_abertura_camara WHERE data_abate = '2024-03-05'"),
                  summary.openings);
         // The traced count the report reads equals what was written.
-        QCOMPARE(count(*c, "SELECT sum(voran_pec.pkg_ordem_compra_gado.total_abatido_rastreado(l.id_linha_producao, '05/03/2024'))"
+        QCOMPARE(count(*c, "SELECT sum(voran_pec.pkg_ordem_compra_gado.total_abatido_rastreado(l.id_linha_producao, '2024-03-05'))"
                            " FROM voran_pcp.linha_producao l"),
                  summary.traced);
         QVERIFY(summary.traced <= animals);

@@ -169,7 +169,7 @@ private Q_SLOTS:
         Query q(*m_conn);
         q.setSql(QStringLiteral("SELECT '( '||l.sequencia||' )'||voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)"
                                 "||' - '||voran_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) AS d"
-                                " FROM voran_pec.lote_abate l WHERE l.data = '05/03/2024' AND l.sequencia = 1"));
+                                " FROM voran_pec.lote_abate l WHERE l.data = '2024-03-05' AND l.sequencia = 1"));
         QCOMPARE(q.open().value(0).toString(), QStringLiteral("( 1 )Ana Souza - Fazenda Boa Vista"));
     }
 

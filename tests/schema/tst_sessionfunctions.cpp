@@ -176,7 +176,7 @@ private Q_SLOTS:
         // What the session's formats must give: a day/month/year literal compares with a date column.
         m_db->insert(QStringLiteral("voran_pec.lote_abate"), {"id_lote_abate", "id_ordem_compra_gado", "sequencia", "data"},
                      {{1, 1, 7, QDate(2024, 3, 5)}});
-        QCOMPARE(scalar(*c, QStringLiteral("SELECT sequencia FROM voran_pec.lote_abate l WHERE l.data = '05/03/2024'")).toInt(), 7);
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT sequencia FROM voran_pec.lote_abate l WHERE l.data = '2024-03-05'")).toInt(), 7);
     }
 
     void userIsTheConnectionsUserUpperCased()

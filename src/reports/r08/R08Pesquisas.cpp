@@ -1,19 +1,15 @@
 #include "R08Pesquisas.h"
 
+#include "data/Dialect.h"
+
 namespace r08 {
 
 namespace {
 
 // A company code as a number literal (the codes are whole numbers); null for none.
-QString numero(std::optional<double> valor)
+QString numero(const data::Dialect &dialeto, std::optional<double> valor)
 {
-    return valor ? QString::number(*valor, 'g', 15) : QStringLiteral("null");
-}
-
-// A text literal that always stays one literal, whatever the text holds.
-QString literal(const QString &texto)
-{
-    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return dialeto.literal(valor ? QVariant(*valor) : QVariant());
 }
 
 } // namespace
@@ -27,7 +23,7 @@ QString sqlPesquisaDestino()
                           " order by prioridade");
 }
 
-QString sqlPesquisaLote(std::optional<double> codigoEmpresa, const QString &dataExibida)
+QString sqlPesquisaLote(const data::Dialect &dialeto, std::optional<double> codigoEmpresa, const QDate &dataAbate)
 {
     // The owner or the farm may be unknown: the description then keeps its other parts.
     return QStringLiteral("select 0 SEL, l.sequencia \"Sequência\","
@@ -39,12 +35,13 @@ QString sqlPesquisaLote(std::optional<double> codigoEmpresa, const QString &data
                           " from voran_pec.lote_abate l, voran_pec.ordem_compra_gado o"
                           " where l.id_ordem_compra_gado = o.id_ordem_compra_gado"
                           " and o.codigo_empresa = ")
-           + numero(codigoEmpresa) + QStringLiteral(" and l.data = ") + literal(dataExibida)
+           + numero(dialeto, codigoEmpresa) + QStringLiteral(" and l.data = ") + dialeto.literal(dataAbate)
            + QStringLiteral(" and not exists (select 1 from voran.clausula_in c where c.chave = 4 and c.numero = l.sequencia)"
                             " order by l.sequencia");
 }
 
-QString sqlPesquisaCamara(bool incluirCamaraSequestro, std::optional<double> codigoEmpresa, const QDate &dataAbate)
+QString sqlPesquisaCamara(const data::Dialect &dialeto, bool incluirCamaraSequestro,
+                          std::optional<double> codigoEmpresa, const QDate &dataAbate)
 {
     const QString tipo = incluirCamaraSequestro ? QStringLiteral("AND C.TIPO_CAMARA IN ('C', 'S')")
                                                 : QStringLiteral("AND C.TIPO_CAMARA = 'C'");
@@ -54,11 +51,11 @@ QString sqlPesquisaCamara(bool incluirCamaraSequestro, std::optional<double> cod
            + tipo
            + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORAN_MAT.ENDERECO_ALMOXARIFADO E, VORAN_MAT.ALMOXARIFADO A"
                             " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = ")
-           + numero(codigoEmpresa)
+           + numero(dialeto, codigoEmpresa)
            + QStringLiteral(" AND E.ID_CAMARA = C.ID_CAMARA)"
                             " AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H"
                             " WHERE H.ID_CAMARA   =  C.ID_CAMARA AND H.DATA_ABATE  =  ")
-           + literal(dataAbate.toString(QStringLiteral("dd/MM/yyyy")))
+           + dialeto.literal(dataAbate)
            + QStringLiteral(") ORDER BY C.CODIGO_CAMARA ASC");
 }
 

@@ -6,6 +6,7 @@
 #include "R08Command.h"
 #include "R08Pesquisas.h"
 #include "R08Report.h"
+#include "data/Connection.h"
 #include "database/RotinasBanco.h"
 #include "forms/HandleEvent.h"
 #include "forms/Messages.h"
@@ -301,7 +302,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
         return;
     }
     m_comando->preencheChave(4, edtLote->toPlainText(), true);
-    pesquisa(r08::sqlPesquisaLote(empresaDaLinha(), cxDateEditDataAbate->displayText()), edtLote,
+    pesquisa(r08::sqlPesquisaLote(m_connection.dialect(), empresaDaLinha(), data), edtLote,
              &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
 }
 
@@ -312,7 +313,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
     QDate data = cxDateEditDataAbate->date();
     if (!data.isValid())
         data = QDate(1899, 12, 30);
-    pesquisa(r08::sqlPesquisaCamara(chkIncluirCamaraSequestro->isChecked(), empresaDaLinha(), data), edtCamara,
+    pesquisa(r08::sqlPesquisaCamara(m_connection.dialect(), chkIncluirCamaraSequestro->isChecked(), empresaDaLinha(),
+                                    data),
+             edtCamara,
              &TF_RMapeamentoCamaraResfriamentoV6::edtCamaraExit);
 }
 

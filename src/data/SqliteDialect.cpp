@@ -1,0 +1,223 @@
+#include "DialectText_p.h"
+#include "Dialects_p.h"
+#include "Error.h"
+#include "StatementResult_p.h"
+#include "UntypedText.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace data {
+
+namespace {
+
+// The driver hands out its sqlite3* and sqlite3_stmt* as opaque pointer types.
+template <typename T>
+T *driverHandle(const QVariant &v, const char *typeName)
+{
+    if (v.isValid() && qstrcmp(v.typeName(), typeName) == 0)
+        return *static_cast<T *const *>(v.constData());
+    return nullptr;
+}
+
+template <bool Upper>
+void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray out = (Upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void check(sqlite3 *db, int rc)
+{
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+Declared fromDecltype(const char *decl)
+{
+    if (!decl || !*decl)
+        return Declared::None;
+    const QString t = QString::fromLatin1(decl).toUpper();
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return Declared::DateTime;
+    if (t.contains(QLatin1String("INT")))
+        return Declared::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")))
+        return Declared::Text;
+    if (t.contains(QLatin1String("BLOB")))
+        return Declared::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return Declared::Decimal;
+    static const QRegularExpression scaled(QStringLiteral(R"(\(\s*\d+\s*,\s*(\d+)\s*\))"));
+    const auto m = scaled.match(t);
+    if (m.hasMatch())
+        return m.captured(1).toInt() > 0 ? Declared::Decimal : Declared::Integer;
+    return Declared::Number;
+}
+
+QString dateText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Dates are stored as "yyyy-MM-dd" text and timestamps with their time of day; a
+// date-time at midnight stands for a date, so that it compares equal to the stored date.
+QString dateTimeText(const QDateTime &dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dateText(dt.date());
+    return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+class SqliteDialect final : public Dialect
+{
+public:
+    explicit SqliteDialect(const HostNames &names) : Dialect(names), m_rewriter(names) {}
+
+    Engine engine() const override { return Engine::SQLite; }
+
+    QString translate(const QString &sql) const override
+    {
+        return rewriteOutsideLiterals(sql, [this](const QString &text) {
+            QString s = m_rewriter.packageCalls(text, false);
+            s = m_rewriter.withoutSchemas(s);
+            return m_rewriter.serverWords(s, QStringLiteral("sysdate()"), QStringLiteral("user()"),
+                                         QStringLiteral("group_concat("));
+        });
+    }
+
+    QString literal(const QVariant &v) const override
+    {
+        if (v.isNull() && !isUntypedText(v))
+            return QStringLiteral("NULL");
+        if (holdsInteger(v))
+            return v.toString();
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(v.toDouble(), 'g', 17);
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::QDate:
+            return quotedText(dateText(v.toDate()));
+        case QMetaType::QDateTime:
+            return quotedText(dateTimeText(v.toDateTime()));
+        case QMetaType::QByteArray:
+            return QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
+        default:
+            return quotedText(isUntypedText(v) ? v.value<UntypedText>().text : v.toString());
+        }
+    }
+
+    QString placeholder(const QVariant &) const override { return QStringLiteral("?"); }
+    QString positional(int) const override { return QStringLiteral("?"); }
+
+    QString enableRoleStatement() const override
+    {
+        return QStringLiteral("SELECT set_role(%1, :senha)").arg(quotedText(names().role.toUpper()));
+    }
+
+    QVariant toDriver(const QVariant &v) const override
+    {
+        if (isUntypedText(v))
+            return v.value<UntypedText>().text;
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            return dateText(v.toDate());
+        case QMetaType::QDateTime:
+            return dateTimeText(v.toDateTime());
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        default:
+            return v;
+        }
+    }
+
+    // The rules the module's statements are written for, those of the host's server
+    // and of PostgreSQL: UPPER and LOWER change every letter (not only A to Z), LIKE
+    // tells upper from lower case, and a name between double quotes is always a
+    // column, never a text literal (so a misspelt or empty column name is an error,
+    // as on the other engines).
+    void sessionStarted(const QSqlDatabase &db) override
+    {
+        sqlite3 *handle = driverHandle<sqlite3>(db.driver()->handle(), "sqlite3*");
+        if (!handle)
+            throw DatabaseError(QStringLiteral("Conexão SQLite sem manipulador."));
+        check(handle, sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
+        check(handle, sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        check(handle, sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, &changeCase<true>,
+                                                 nullptr, nullptr, nullptr));
+        check(handle, sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, &changeCase<false>,
+                                                 nullptr, nullptr, nullptr));
+    }
+
+    void sessionEnding() override {}
+    bool sessionBroken(const QSqlDatabase &) const override { return false; }
+
+    // The driver compiles one statement and refuses a text that holds more.
+    bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, StatementResult &result,
+             QSqlError &error) override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.prepare(sql)) {
+            error = q.lastError();
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) {
+            error = q.lastError();
+            return false;
+        }
+        result.rowsAffected = q.numRowsAffected();
+        const QSqlRecord rec = q.record();
+        const int cols = rec.count();
+        result.names.clear();
+        for (int c = 0; c < cols; ++c)
+            result.names << rec.fieldName(c);
+        // The declared column types are read from the statement, with or without
+        // rows, so that an empty result is typed as a full one.
+        result.declared = QVector<Declared>(cols, Declared::None);
+        if (auto *stmt = driverHandle<sqlite3_stmt>(q.result()->handle(), "sqlite3_stmt*")) {
+            for (int c = 0; c < cols; ++c)
+                result.declared[c] = fromDecltype(sqlite3_column_decltype(stmt, c));
+        }
+        while (q.next()) {
+            QVector<QVariant> row(cols);
+            for (int c = 0; c < cols; ++c)
+                row[c] = q.value(c);
+            result.rows.append(std::move(row));
+        }
+        return true;
+    }
+
+private:
+    HostNameRewriter m_rewriter;
+};
+
+} // namespace
+
+std::unique_ptr<Dialect> createSqliteDialect(const HostNames &names)
+{
+    return std::make_unique<SqliteDialect>(names);
+}
+
+} // namespace data
