@@ -147,7 +147,8 @@ private:
 };
 
 // The first column of every row joined with commas; null when there is no row.
-void resultJoined(sqlite3_context *ctx, Run &run)
+// Returns the result (a null array for null).
+QByteArray resultJoined(sqlite3_context *ctx, Run &run)
 {
     QByteArray joined;
     bool any = false;
@@ -159,10 +160,14 @@ void resultJoined(sqlite3_context *ctx, Run &run)
         joined += reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 0));
         any = true;
     }
-    if (any)
-        resultText(ctx, joined);
-    else
+    if (!any) {
         sqlite3_result_null(ctx);
+        return QByteArray();
+    }
+    if (joined.isNull()) // only empty texts: an empty result, not a null one
+        joined = QByteArray("");
+    resultText(ctx, joined);
+    return joined;
 }
 
 // The first column of the first row; null when there is no row.
@@ -174,12 +179,54 @@ void resultFirst(sqlite3_context *ctx, Run &run)
         sqlite3_result_null(ctx);
 }
 
+// What identifies a call of a function's statement: the statement and the
+// arguments with their types.
+QByteArray callKey(const char *sql, int argc, sqlite3_value **argv)
+{
+    QByteArray key(reinterpret_cast<const char *>(&sql), sizeof sql);
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        key += char(type);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
+            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_value_double(argv[i]);
+            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_NULL:
+            break;
+        default: {
+            const int n = sqlite3_value_bytes(argv[i]);
+            key.append(reinterpret_cast<const char *>(&n), sizeof n);
+            key.append(reinterpret_cast<const char *>(sqlite3_value_blob(argv[i])), n);
+            break;
+        }
+        }
+    }
+    return key;
+}
+
+// The carcass list and the summary ask for the same halves' texts: each call is
+// worked out once while the database stays as it was.
 template<const char *Sql>
 void queryJoined(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&](SqliteSession *s) {
+        const QByteArray call = callKey(Sql, argc, argv);
+        if (const QByteArray *known = s->rememberedResult(call)) {
+            if (known->isNull())
+                sqlite3_result_null(ctx);
+            else
+                resultText(ctx, *known);
+            return;
+        }
         Run run(s->statement(Sql), argc, argv);
-        resultJoined(ctx, run);
+        s->rememberResult(call, resultJoined(ctx, run));
     });
 }
 
@@ -340,8 +387,12 @@ void destroySession(void *p)
 int traceStatement(unsigned, void *context, void *stmt, void *)
 {
     auto *session = static_cast<SqliteSession *>(context);
-    if (!session->ownsStatement(static_cast<sqlite3_stmt *>(stmt)))
+    auto *statement = static_cast<sqlite3_stmt *>(stmt);
+    if (!session->ownsStatement(statement)) {
         session->statementStarted();
+        if (!sqlite3_stmt_readonly(statement) || !sqlite3_get_autocommit(sqlite3_db_handle(statement)))
+            session->forgetResults();
+    }
     return 0;
 }
 
