@@ -201,9 +201,10 @@ QByteArray callKey(const char *sql, int argc, sqlite3_value **argv)
         case SQLITE_NULL:
             break;
         default: {
+            const void *bytes = sqlite3_value_blob(argv[i]);
             const int n = sqlite3_value_bytes(argv[i]);
             key.append(reinterpret_cast<const char *>(&n), sizeof n);
-            key.append(reinterpret_cast<const char *>(sqlite3_value_blob(argv[i])), n);
+            key.append(static_cast<const char *>(bytes), n);
             break;
         }
         }
