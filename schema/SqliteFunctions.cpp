@@ -38,19 +38,22 @@ const char kTracedSql[] =
     " WHERE o.id_linha_producao = ?1 AND r.data_abate = substr(?2, 1, 10) AND d.desclassificado = 0";
 
 // A half's pH: side B falls back to side A's reading; the whole carcass ('AB')
-// takes the higher of the two.
+// takes the higher of the two. The half's pH and conformity are read once (the
+// LIMIT keeps SQLite from folding them into the loop over the destinations).
 const char kConformingDestinationsSql[] =
-    "SELECT d.sigla FROM registro_abate r, destino_abate d"
-    " WHERE r.id_registro_abate = ?1 AND d.tipo_destino = 'P' AND d.ativo = 1"
-    "   AND (d.limite_ph IS NULL"
-    "        OR (d.limite_ph >= CASE ?2 WHEN 'B' THEN coalesce(r.ph_b, r.ph)"
-    "                                   WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END"
-    "                                   ELSE r.ph END"
-    "            AND NOT EXISTS (SELECT 1 FROM historico_anomalia h"
-    "                             LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"
-    "                            WHERE h.id_registro_abate = r.id_registro_abate AND h.banda = ?2"
-    "                              AND h.resultado_classificacao IN ('NR', 'NE')"
-    "                              AND coalesce(v.ordem, 0) < 7)))"
+    "SELECT d.sigla"
+    "  FROM (SELECT CASE ?2 WHEN 'B' THEN coalesce(r.ph_b, r.ph)"
+    "                       WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END"
+    "                       ELSE r.ph END ph,"
+    "               NOT EXISTS (SELECT 1 FROM historico_anomalia h"
+    "                            LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"
+    "                           WHERE h.id_registro_abate = r.id_registro_abate AND h.banda = ?2"
+    "                             AND h.resultado_classificacao IN ('NR', 'NE')"
+    "                             AND coalesce(v.ordem, 0) < 7) conforme"
+    "          FROM registro_abate r WHERE r.id_registro_abate = ?1 LIMIT 1) m,"
+    "       destino_abate d"
+    " WHERE d.tipo_destino = 'P' AND d.ativo = 1"
+    "   AND (d.limite_ph IS NULL OR (d.limite_ph >= m.ph AND m.conforme))"
     " ORDER BY d.prioridade, d.sigla";
 
 #define R08_ANOMALIES_SQL(pointCondition)                                                           \
