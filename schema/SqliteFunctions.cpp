@@ -38,19 +38,22 @@ const char kTracedSql[] =
     " WHERE o.id_linha_producao = ?1 AND r.data_abate = substr(?2, 1, 10) AND d.desclassificado = 0";
 
 // A half's pH: side B falls back to side A's reading; the whole carcass ('AB')
-// takes the higher of the two.
+// takes the higher of the two. The half's pH and conformity are read once (the
+// LIMIT keeps SQLite from folding them into the loop over the destinations).
 const char kConformingDestinationsSql[] =
-    "SELECT d.sigla FROM registro_abate r, destino_abate d"
-    " WHERE r.id_registro_abate = ?1 AND d.tipo_destino = 'P' AND d.ativo = 1"
-    "   AND (d.limite_ph IS NULL"
-    "        OR (d.limite_ph >= CASE ?2 WHEN 'B' THEN coalesce(r.ph_b, r.ph)"
-    "                                   WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END"
-    "                                   ELSE r.ph END"
-    "            AND NOT EXISTS (SELECT 1 FROM historico_anomalia h"
-    "                             LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"
-    "                            WHERE h.id_registro_abate = r.id_registro_abate AND h.banda = ?2"
-    "                              AND h.resultado_classificacao IN ('NR', 'NE')"
-    "                              AND coalesce(v.ordem, 0) < 7)))"
+    "SELECT d.sigla"
+    "  FROM (SELECT CASE ?2 WHEN 'B' THEN coalesce(r.ph_b, r.ph)"
+    "                       WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END"
+    "                       ELSE r.ph END ph,"
+    "               NOT EXISTS (SELECT 1 FROM historico_anomalia h"
+    "                            LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"
+    "                           WHERE h.id_registro_abate = r.id_registro_abate AND h.banda = ?2"
+    "                             AND h.resultado_classificacao IN ('NR', 'NE')"
+    "                             AND coalesce(v.ordem, 0) < 7) conforme"
+    "          FROM registro_abate r WHERE r.id_registro_abate = ?1 LIMIT 1) m,"
+    "       destino_abate d"
+    " WHERE d.tipo_destino = 'P' AND d.ativo = 1"
+    "   AND (d.limite_ph IS NULL OR (d.limite_ph >= m.ph AND m.conforme))"
     " ORDER BY d.prioridade, d.sigla";
 
 #define R08_ANOMALIES_SQL(pointCondition)                                                           \
@@ -147,7 +150,8 @@ private:
 };
 
 // The first column of every row joined with commas; null when there is no row.
-void resultJoined(sqlite3_context *ctx, Run &run)
+// Returns the result (a null array for null).
+QByteArray resultJoined(sqlite3_context *ctx, Run &run)
 {
     QByteArray joined;
     bool any = false;
@@ -159,10 +163,14 @@ void resultJoined(sqlite3_context *ctx, Run &run)
         joined += reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 0));
         any = true;
     }
-    if (any)
-        resultText(ctx, joined);
-    else
+    if (!any) {
         sqlite3_result_null(ctx);
+        return QByteArray();
+    }
+    if (joined.isNull()) // only empty texts: an empty result, not a null one
+        joined = QByteArray("");
+    resultText(ctx, joined);
+    return joined;
 }
 
 // The first column of the first row; null when there is no row.
@@ -174,12 +182,55 @@ void resultFirst(sqlite3_context *ctx, Run &run)
         sqlite3_result_null(ctx);
 }
 
+// What identifies a call of a function's statement: the statement and the
+// arguments with their types.
+QByteArray callKey(const char *sql, int argc, sqlite3_value **argv)
+{
+    QByteArray key(reinterpret_cast<const char *>(&sql), sizeof sql);
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        key += char(type);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
+            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_value_double(argv[i]);
+            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_NULL:
+            break;
+        default: {
+            const void *bytes = sqlite3_value_blob(argv[i]);
+            const int n = sqlite3_value_bytes(argv[i]);
+            key.append(reinterpret_cast<const char *>(&n), sizeof n);
+            key.append(static_cast<const char *>(bytes), n);
+            break;
+        }
+        }
+    }
+    return key;
+}
+
+// The carcass list and the summary ask for the same halves' texts: each call is
+// worked out once while the database stays as it was.
 template<const char *Sql>
 void queryJoined(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&](SqliteSession *s) {
+        const QByteArray call = callKey(Sql, argc, argv);
+        if (const QByteArray *known = s->rememberedResult(call)) {
+            if (known->isNull())
+                sqlite3_result_null(ctx);
+            else
+                resultText(ctx, *known);
+            return;
+        }
         Run run(s->statement(Sql), argc, argv);
-        resultJoined(ctx, run);
+        s->rememberResult(call, resultJoined(ctx, run));
     });
 }
 
@@ -340,8 +391,12 @@ void destroySession(void *p)
 int traceStatement(unsigned, void *context, void *stmt, void *)
 {
     auto *session = static_cast<SqliteSession *>(context);
-    if (!session->ownsStatement(static_cast<sqlite3_stmt *>(stmt)))
+    auto *statement = static_cast<sqlite3_stmt *>(stmt);
+    if (!session->ownsStatement(statement)) {
         session->statementStarted();
+        if (!sqlite3_stmt_readonly(statement) || !sqlite3_get_autocommit(sqlite3_db_handle(statement)))
+            session->forgetResults();
+    }
     return 0;
 }
 

@@ -43,4 +43,24 @@ void SqliteSession::finalizeStatements()
     m_statements.clear();
 }
 
+const QByteArray *SqliteSession::rememberedResult(const QByteArray &call)
+{
+    unsigned version = 0;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (version != m_resultsDataVersion) {
+        m_results.clear();
+        m_resultsDataVersion = version;
+    }
+    const auto it = m_results.constFind(call);
+    return it == m_results.constEnd() ? nullptr : &it.value();
+}
+
+void SqliteSession::rememberResult(const QByteArray &call, const QByteArray &result)
+{
+    // A day of a large plant is far below this; beyond it, start again.
+    if (m_results.size() >= 200000)
+        m_results.clear();
+    m_results.insert(call, result);
+}
+
 } // namespace schema

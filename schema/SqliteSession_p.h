@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <sqlite3.h>
@@ -50,6 +51,16 @@ public:
         m_clockSerial = m_statementSerial;
     }
 
+    // Results of the report's functions, which only read the main database, kept
+    // while its content stays as it was: a statement that may write, any statement
+    // inside an explicit transaction (which may still be rolled back) and a change
+    // committed by another connection (the file's data version) forget them all.
+    // rememberedResult gives nullptr when the call is not known; a null array is a
+    // null result.
+    const QByteArray *rememberedResult(const QByteArray &call);
+    void rememberResult(const QByteArray &call, const QByteArray &result);
+    void forgetResults() { m_results.clear(); }
+
     // Ties the close-time clean-up to the session's lifetime.
     QObject *context() { return &m_context; }
 
@@ -61,6 +72,8 @@ private:
     quint64 m_statementSerial = 1;
     quint64 m_clockSerial = 0;
     QByteArray m_clock;
+    QHash<QByteArray, QByteArray> m_results;
+    unsigned m_resultsDataVersion = 0;
     QObject m_context;
 };
 

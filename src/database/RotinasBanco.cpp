@@ -6,6 +6,7 @@
 #include "data/Query.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace database {
 
@@ -28,8 +29,12 @@ bool hasGraphicHeader(const QByteArray &value)
         && qFromLittleEndian<quint32>(p + 4) == quint32(value.size() - 8);
 }
 
-// The scratch-table column for a value of this type; empty when the type is refused.
-QString columnLine(const QVariant &value)
+// The scratch-table columns, in the order of Coluna.
+enum Coluna { Numero, Data, Caracter, SemColuna };
+const char *const kColumnLines[] = {"NUMERO ) ", "DATA )", "CARACTER ) "};
+
+// The scratch-table column for a value of this type; SemColuna when the type is refused.
+Coluna columnOf(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Short:
@@ -37,15 +42,19 @@ QString columnLine(const QVariant &value)
     case QMetaType::Float:
     case QMetaType::Double:
     case QMetaType::UChar:
-        return QStringLiteral("NUMERO ) ");
+        return Numero;
     case QMetaType::QDateTime:
-        return QStringLiteral("DATA )");
+        return Data;
     case QMetaType::QString:
-        return QStringLiteral("CARACTER ) ");
+        return Caracter;
     default:
-        return QString();
+        return SemColuna;
     }
 }
+
+// Rows per statement of InsereClausulaInLista: the lists the report writes fit in
+// one, and the statement stays far below every engine's limit of bound values.
+constexpr qsizetype kLinhasPorInstrucao = 200;
 
 // The value as the data layer binds it: the narrow numbers widened, so that every
 // engine receives a number (an unsigned char would otherwise travel as a character).
@@ -120,13 +129,13 @@ void LimpaClausulaIn(int Chave)
 
 void InsereClausulaIn(data::Connection &connection, int Chave, const QVariant &Dados)
 {
-    const QString column = columnLine(Dados);
-    if (column.isEmpty())
+    const Coluna column = columnOf(Dados);
+    if (column == SemColuna)
         throw data::Error(QStringLiteral("Tipo de dado inválido!"));
 
     data::Query q(connection);
     q.add(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN ( CHAVE , "));
-    q.add(column);
+    q.add(QLatin1String(kColumnLines[column]));
     q.add(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
     q.setParam(QStringLiteral("CHAVE"), Chave);
     q.setParam(QStringLiteral("DADOS"), bindable(Dados));
@@ -136,6 +145,37 @@ void InsereClausulaIn(data::Connection &connection, int Chave, const QVariant &D
 void InsereClausulaIn(int Chave, const QVariant &Dados)
 {
     InsereClausulaIn(mainConnection(), Chave, Dados);
+}
+
+void InsereClausulaInLista(data::Connection &connection, int Chave, const QVariantList &Dados)
+{
+    QVariantList porColuna[SemColuna];
+    for (const QVariant &valor : Dados) {
+        const Coluna column = columnOf(valor);
+        if (column == SemColuna)
+            throw data::Error(QStringLiteral("Tipo de dado inválido!"));
+        porColuna[column].append(bindable(valor));
+    }
+    for (int column = Numero; column < SemColuna; ++column) {
+        const QVariantList &valores = porColuna[column];
+        for (qsizetype inicio = 0; inicio < valores.size(); inicio += kLinhasPorInstrucao) {
+            const qsizetype n = std::min(kLinhasPorInstrucao, valores.size() - inicio);
+            data::Query q(connection);
+            q.add(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN ( CHAVE , "));
+            q.add(QLatin1String(kColumnLines[column]));
+            QString linhas = QStringLiteral("VALUES ");
+            linhas.reserve(n * 24);
+            for (qsizetype i = 0; i < n; ++i) {
+                const QString nome = QStringLiteral("D%1").arg(i);
+                linhas += (i == 0 ? QStringLiteral("( :CHAVE , :") : QStringLiteral(", ( :CHAVE , :")) + nome
+                        + QStringLiteral(" )");
+                q.setParam(nome, valores[inicio + i]);
+            }
+            q.add(linhas);
+            q.setParam(QStringLiteral("CHAVE"), Chave);
+            q.execute();
+        }
+    }
 }
 
 void SubstituiSQL(data::Query &Query, const QString &marcador, const QString &substituto)

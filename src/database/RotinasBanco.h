@@ -35,6 +35,13 @@ void LimpaClausulaIn(int Chave);
 void InsereClausulaIn(data::Connection &connection, int Chave, const QVariant &Dados);
 void InsereClausulaIn(int Chave, const QVariant &Dados);
 
+// Inserts one scratch row under the key for each value, as InsereClausulaIn would,
+// in a few statements instead of one per value (one for up to a few hundred values
+// of one column), so that a long list costs one round trip to a server. Every value
+// is checked first: one of another type fails with "Tipo de dado inválido!" and
+// nothing is inserted. An empty list runs no statement.
+void InsereClausulaInLista(data::Connection &connection, int Chave, const QVariantList &Dados);
+
 // Replaces the marker by the replacement in every line of the query's statement text.
 // A marker split across two lines is not found.
 void SubstituiSQL(data::Query &Query, const QString &marcador, const QString &substituto);

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QtEndian>
 #include <QtTest>
+#include <functional>
 
 using namespace database;
 
@@ -53,6 +54,27 @@ private:
         if (ds.recordCount() != 1)
             return {ds.recordCount()};
         return {ds.value(0), ds.value(1), ds.value(2)};
+    }
+    // Every row of the key as "numero|data|caracter", sorted (rows have no order).
+    QStringList scratchRows(int chave) const
+    {
+        data::Query q(*m_conn);
+        q.add(QStringLiteral("SELECT numero, data, caracter FROM voran.clausula_in WHERE chave = :c"));
+        q.setParam(QStringLiteral("c"), chave);
+        data::DataSet ds = q.open();
+        QStringList rows;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QStringList cells;
+            for (int i = 0; i < 3; ++i) {
+                const QVariant v = ds.value(i);
+                cells << (v.isNull() ? QStringLiteral("null")
+                          : i == 0   ? QString::number(v.toDouble())
+                                     : v.toString());
+            }
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
     }
     int scratchCount() const
     {
@@ -155,15 +177,56 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         LimpaClausulaIn(2);
         const int before = scratchCount();
-        try {
-            InsereClausulaIn(2, value);
-            QFAIL("accepted");
-        } catch (const data::DatabaseError &e) {
-            QFAIL(e.what());
-        } catch (const data::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
+        // Alone, and inside a list of good values: the list is refused as a whole.
+        const std::function<void()> inserts[] = {
+            [&] { InsereClausulaIn(2, value); },
+            [&] { InsereClausulaInLista(*m_conn, 2, {1, QStringLiteral("A"), value, 4}); },
+        };
+        for (const auto &insert : inserts) {
+            try {
+                insert();
+                QFAIL("accepted");
+            } catch (const data::DatabaseError &e) {
+                QFAIL(e.what());
+            } catch (const data::Error &e) {
+                QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
+            }
+            QCOMPARE(scratchCount(), before);
         }
-        QCOMPARE(scratchCount(), before);
+    }
+
+    void insereClausulaInListaWritesWhatOneByOneWould()
+    {
+        // Every accepted type, repeats, empty and null texts, and more values than
+        // one statement takes.
+        const QDateTime at(QDate(2024, 2, 29), QTime(13, 45, 10));
+        QVariantList values{42, QVariant::fromValue<short>(-7), QVariant::fromValue<uchar>(200),
+                            QVariant::fromValue<float>(2.5f), 3.25, at, QStringLiteral("ABC"), QStringLiteral("ABC"),
+                            QString(), QStringLiteral("")};
+        for (int i = 0; i < 450; ++i)
+            values << (i % 3 == 0 ? QVariant(i) : QVariant(QStringLiteral("V%1").arg(i % 7)));
+        LimpaClausulaIn(7);
+        LimpaClausulaIn(8);
+        for (const QVariant &v : values)
+            InsereClausulaIn(7, v);
+        InsereClausulaInLista(*m_conn, 8, values);
+        const QStringList oneByOne = scratchRows(7);
+        QCOMPARE(oneByOne.size(), values.size());
+        QCOMPARE(scratchRows(8), oneByOne);
+    }
+
+    void insereClausulaInListaIsOneStatement()
+    {
+        QVariantList codes;
+        for (int i = 0; i < 150; ++i)
+            codes << QStringLiteral("C%1").arg(i);
+        LimpaClausulaIn(3);
+        QSignalSpy statements(m_conn, &data::Connection::executed);
+        InsereClausulaInLista(*m_conn, 3, {});
+        QCOMPARE(statements.count(), 0);
+        InsereClausulaInLista(*m_conn, 3, codes);
+        QCOMPARE(statements.count(), 1);
+        QCOMPARE(scratchRows(3).size(), 150);
     }
 
     void limpaClausulaInClearsOneKey()

@@ -290,13 +290,11 @@ private Q_SLOTS:
         r.first();
         QCOMPARE(r.value(QStringLiteral("CAMARA")).toString(), QStringLiteral("3 - Câmara Três"));
 
-        // One key-5 row per summary row; anomaly and status texts split into codes.
-        QCOMPARE(chave(5), QStringList({QStringLiteral("MI"), QStringLiteral("UE"), QStringLiteral("UE"),
-                                        QStringLiteral("UE"), QStringLiteral("UE"), QStringLiteral("UE")}));
+        // The summary's classifications, and its anomaly and status texts split into
+        // codes, each code once.
+        QCOMPARE(chave(5), QStringList({QStringLiteral("MI"), QStringLiteral("UE")}));
         QCOMPARE(chave(6), QStringList({QStringLiteral("3"), QStringLiteral("7")}));
-        QCOMPARE(chave(7), QStringList({QStringLiteral("CN"), QStringLiteral("CN"), QStringLiteral("GRAX"),
-                                        QStringLiteral("MI"), QStringLiteral("MI"), QStringLiteral("MI"),
-                                        QStringLiteral("MI"), QStringLiteral("MI"), QStringLiteral("UE"),
+        QCOMPARE(chave(7), QStringList({QStringLiteral("CN"), QStringLiteral("GRAX"), QStringLiteral("MI"),
                                         QStringLiteral("UE")}));
 
         QCOMPARE(ordenadas(linhas(m_cmd->dados().cds_Legenda, {QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"),
@@ -324,7 +322,7 @@ private Q_SLOTS:
         };
 
         QCOMPARE(m_cmd->executa(parametros(10, {}, {}, QStringLiteral("3\n 12\n"))), R08Command::Resultado::ComDados);
-        QCOMPARE(textoDoResumo().count(QLatin1String(" AND C.CODIGO_CAMARA IN ( 3,12 ) ")), 4);
+        QCOMPARE(textoDoResumo().count(QLatin1String(" AND C.CODIGO_CAMARA IN ( 3,12 ) ")), 1);
         QCOMPARE(textoDoResumo().count(QLatin1String("/*FILTRO_ID_CAMARAS*/")), 0);
         const QString lista = m_cmd->dados().cds_Relatorio.value(QStringLiteral("DESCRICAOFILTROCAMARA")).toString();
         QVERIFY2(lista == QLatin1String("3,12") || lista == QLatin1String("12,3"), qPrintable(lista));
@@ -337,7 +335,7 @@ private Q_SLOTS:
         // The next command without chambers starts again from the statement as loaded.
         executadas.clear();
         QCOMPARE(m_cmd->executa(parametros()), R08Command::Resultado::ComDados);
-        QCOMPARE(textoDoResumo().count(QLatin1String("/*FILTRO_ID_CAMARAS*/")), 4);
+        QCOMPARE(textoDoResumo().count(QLatin1String("/*FILTRO_ID_CAMARAS*/")), 1);
         QCOMPARE(textoDoResumo().count(QLatin1String("C.CODIGO_CAMARA IN (")), 0);
         QCOMPARE(m_cmd->dados().cds_Resumo.recordCount(), 6);
         QCOMPARE(m_cmd->dados().Q_Resumo.sql(), m_cmd->dados().sqlResumoOriginal);
@@ -364,6 +362,10 @@ private Q_SLOTS:
         QTest::newRow("vírgulas sobrando") << QVariant(QStringLiteral("7,,")) << QVariant(QStringLiteral("UE,"))
                                            << QStringList({QStringLiteral("7")})
                                            << QStringList({QStringLiteral("UE"), QStringLiteral("null")});
+        QTest::newRow("código repetido vai uma vez") << QVariant(QStringLiteral("7, 3,7")) << QVariant(QStringLiteral("UE,,MI,UE,"))
+                                                     << QStringList({QStringLiteral("3"), QStringLiteral("7")})
+                                                     << QStringList({QStringLiteral("MI"), QStringLiteral("UE"),
+                                                                     QStringLiteral("null")});
     }
 
     void chavesDasLegendas()
@@ -383,7 +385,7 @@ private Q_SLOTS:
         resumo.finishLoad();
 
         m_cmd->dados().PreparaLegendas();
-        QCOMPARE(chave(5), QStringList({QStringLiteral("UE"), QStringLiteral("UE")}));
+        QCOMPARE(chave(5), QStringList({QStringLiteral("UE")}));
         QCOMPARE(chave(6), chave6);
         QCOMPARE(chave(7), chave7);
     }

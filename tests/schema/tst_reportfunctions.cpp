@@ -173,6 +173,35 @@ private Q_SLOTS:
         QCOMPARE(q.open().value(0).toString(), QStringLiteral("( 1 )Ana Souza - Fazenda Boa Vista"));
     }
 
+    // The same call after the data changed: on this session, on another one, and
+    // inside a transaction that is then rolled back.
+    void resultsFollowTheData()
+    {
+        const QString call = QStringLiteral("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(:id, 'A')");
+        const auto setPh = [](Connection &c, const QVariant &ph) {
+            Query q(c);
+            q.setSql(QStringLiteral("UPDATE voran_pec.registro_abate SET ph = :ph WHERE id_registro_abate = 12"));
+            q.setParam(QStringLiteral("ph"), ph);
+            q.execute();
+        };
+        compare(call, 12, QStringLiteral("CHI,MI"));
+        setPh(*m_conn, 5.70);
+        compare(call, 12, QStringLiteral("UE,CHI,MI"));
+
+        const std::unique_ptr<Connection> other = m_db.connection();
+        setPh(*other, 6.20);
+        compare(call, 12, QStringLiteral("MI"));
+
+        QVERIFY(m_conn->handle().transaction());
+        setPh(*m_conn, 5.70);
+        compare(call, 12, QStringLiteral("UE,CHI,MI"));
+        QVERIFY(m_conn->handle().rollback());
+        compare(call, 12, QStringLiteral("MI"));
+
+        setPh(*other, 5.90);
+        compare(call, 12, QStringLiteral("CHI,MI"));
+    }
+
 private:
     void compare(const QString &call, int id, const QVariant &expected)
     {

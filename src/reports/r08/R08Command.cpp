@@ -73,10 +73,17 @@ QStringList R08Command::preencheChave(int chave, const QString &texto, bool nume
 {
     database::LimpaClausulaIn(m_connection, chave);
     const QStringList linhas = linhasComValor(texto);
-    for (const QString &linha : linhas) {
-        database::InsereClausulaIn(m_connection, chave,
-                                   numeros ? QVariant(forms::StrToInt(linha)) : QVariant(linha));
+    // The lines go in together; a line that is no number stops the command with
+    // the lines before it written, as one insert per line would leave them.
+    QVariantList valores;
+    try {
+        for (const QString &linha : linhas)
+            valores << (numeros ? QVariant(forms::StrToInt(linha)) : QVariant(linha));
+    } catch (const data::Error &) {
+        database::InsereClausulaInLista(m_connection, chave, valores);
+        throw;
     }
+    database::InsereClausulaInLista(m_connection, chave, valores);
     return linhas;
 }
 

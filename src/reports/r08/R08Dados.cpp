@@ -8,6 +8,8 @@
 #include "database/RotinasBanco.h"
 #include "forms/StrToInt.h"
 
+#include <QSet>
+
 
 namespace r08 {
 
@@ -21,6 +23,43 @@ data::Query consulta(data::Connection &connection, const QString &nome)
 }
 
 const QString marcadorCamaras = QStringLiteral("/*FILTRO_ID_CAMARAS*/");
+
+// The values of a legend key in the order first met, each once (a null text too).
+class CodigosDistintos
+{
+public:
+    void insere(const QVariant &valor)
+    {
+        const QString texto = valor.toString();
+        const QString chave = texto.isNull() ? QString() : QLatin1Char('=') + texto;
+        if (!m_vistos.contains(chave)) {
+            m_vistos.insert(chave);
+            m_valores.append(valor);
+        }
+    }
+    const QVariantList &valores() const { return m_valores; }
+
+private:
+    QSet<QString> m_vistos;
+    QVariantList m_valores;
+};
+
+// The codes of a legend key that only helps the reader: when the table refuses the
+// list, each code is tried on its own and the ones it refuses are left out quietly.
+void insereAjuda(data::Connection &connection, int chave, const QVariantList &valores)
+{
+    try {
+        database::InsereClausulaInLista(connection, chave, valores);
+    } catch (const data::Error &) {
+        database::LimpaClausulaIn(connection, chave);
+        for (const QVariant &valor : valores) {
+            try {
+                database::InsereClausulaIn(connection, chave, valor);
+            } catch (const data::Error &) {
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -107,32 +146,33 @@ void R08Dados::PreparaLegendas()
     database::LimpaClausulaIn(m_connection, 6);
     database::LimpaClausulaIn(m_connection, 7);
 
+    // The legends only ask whether a code is among a key's rows, so each code goes
+    // in once; the codes of a key are written together.
+    CodigosDistintos classificacoes, anomalias, destinos;
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
-        database::InsereClausulaIn(m_connection, 5,
-                                   cds_Resumo.value(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")).toString());
+        classificacoes.insere(cds_Resumo.value(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")).toString());
 
-        // A code that is no number, or that the table refuses, is left out of the
-        // legend quietly: the legend is a help, the report is still right without it.
-        const QVariant anomalias = cds_Resumo.value(QStringLiteral("ANOMALIAS"));
-        if (!anomalias.isNull()) {
-            for (const QString &item : divideListaDelimitada(anomalias.toString())) {
+        // A code that is no number is left out of the legend quietly: the legend is
+        // a help, the report is still right without it.
+        const QVariant textoAnomalias = cds_Resumo.value(QStringLiteral("ANOMALIAS"));
+        if (!textoAnomalias.isNull()) {
+            for (const QString &item : divideListaDelimitada(textoAnomalias.toString())) {
                 try {
-                    database::InsereClausulaIn(m_connection, 6, forms::StrToInt(item));
+                    anomalias.insere(forms::StrToInt(item));
                 } catch (const data::Error &) {
                 }
             }
         }
         const QVariant status = cds_Resumo.value(QStringLiteral("STATUS"));
         if (!status.isNull()) {
-            for (const QString &item : divideListaDelimitada(status.toString())) {
-                // An empty item goes in as the plant's server keeps an empty text: null.
-                try {
-                    database::InsereClausulaIn(m_connection, 7, item.isEmpty() ? QString() : item);
-                } catch (const data::Error &) {
-                }
-            }
+            // An empty item goes in as the plant's server keeps an empty text: null.
+            for (const QString &item : divideListaDelimitada(status.toString()))
+                destinos.insere(item.isEmpty() ? QString() : item);
         }
     }
+    database::InsereClausulaInLista(m_connection, 5, classificacoes.valores());
+    insereAjuda(m_connection, 6, anomalias.valores());
+    insereAjuda(m_connection, 7, destinos.valores());
 }
 
 } // namespace r08

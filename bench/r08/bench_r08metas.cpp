@@ -1,0 +1,320 @@
+// The figures the R08 report is held to, on the demo plant's day of 4,000 animals
+// (seed 1), printed as a table beside their targets:
+//   - the `r08 report` command end to end, SQLite file to PDF, as a process of its
+//     own (and at 8,000 animals, for the ratio of the two), with its peak memory;
+//   - inside one process: the statements of one command, PreparaLegendas alone,
+//     and the layout and PDF painting of the pages.
+// With --connection-file the same plant day goes into that PostgreSQL database
+// (whatever reference schema it holds is replaced) and the table shows the server's
+// rows: PreparaLegendas there and the whole command against the server.
+//
+//   bench_r08metas [--connection-file ARQUIVO] [--vezes N]        N: 5 by default
+//
+// Each figure is the median of N runs after a first one, as wall-clock time and as
+// processor time (user + system; on a machine other jobs keep busy, the wall clock
+// waits for the processor and the processor time is the figure that repeats).
+#include "Medicao.h"
+#include "data/Connection.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "database/TGlobal_Library.h"
+#include "host/ConnectionText.h"
+#include "reporting/Painters.h"
+#include "reports/r08/R08Command.h"
+#include "reports/r08/R08Report.h"
+#include "schema/DemoDatabase.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
+const QDate kDia(2024, 3, 5);
+const QString kDiaTexto = QStringLiteral("05/03/2024");
+
+struct Tempo
+{
+    double parede = 0, cpu = 0;
+};
+
+struct Medida
+{
+    Tempo mediana;
+    double picoMb = 0; // of a program run, the highest of its runs
+};
+
+Tempo medianaDe(std::vector<Tempo> tempos)
+{
+    std::vector<double> parede, cpu;
+    for (const Tempo &t : tempos) {
+        parede.push_back(t.parede);
+        cpu.push_back(t.cpu);
+    }
+    std::sort(parede.begin(), parede.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {parede[parede.size() / 2], cpu[cpu.size() / 2]};
+}
+
+// Runs f once untimed, then `vezes` times timed, in this process.
+Tempo mede(int vezes, const std::function<void()> &f)
+{
+    f();
+    std::vector<Tempo> tempos;
+    for (int i = 0; i < vezes; ++i) {
+        QElapsedTimer relogio;
+        const double c0 = medicao::cpuMs();
+        relogio.start();
+        f();
+        tempos.push_back({relogio.nsecsElapsed() / 1e6, medicao::cpuMs() - c0});
+    }
+    return medianaDe(tempos);
+}
+
+// One run of the r08 program: wall-clock time, its processor time and peak memory.
+struct Execucao
+{
+    Tempo tempo;
+    double picoMb = 0;
+};
+
+Execucao executaPrograma(const QStringList &argumentos)
+{
+    std::vector<QByteArray> textos{QByteArray(R08_PROGRAMA)};
+    for (const QString &a : argumentos)
+        textos.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &t : textos)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+
+    QElapsedTimer relogio;
+    relogio.start();
+    const pid_t filho = fork();
+    if (filho < 0)
+        throw data::Error(QStringLiteral("fork falhou"));
+    if (filho == 0) {
+        // Quiet child: the report's own messages would mix with the table.
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage uso{};
+    wait4(filho, &status, 0, &uso);
+    const double parede = relogio.nsecsElapsed() / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw data::Error(QStringLiteral("r08 %1 terminou com o código %2")
+                              .arg(argumentos.join(QLatin1Char(' ')))
+                              .arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {{parede, ms(uso.ru_utime) + ms(uso.ru_stime)}, uso.ru_maxrss / 1024.0};
+}
+
+Medida medePrograma(int vezes, const QStringList &argumentos)
+{
+    executaPrograma(argumentos);
+    std::vector<Tempo> tempos;
+    double pico = 0;
+    for (int i = 0; i < vezes; ++i) {
+        const Execucao e = executaPrograma(argumentos);
+        tempos.push_back(e.tempo);
+        pico = std::max(pico, e.picoMb);
+    }
+    return {medianaDe(tempos), pico};
+}
+
+// The split of one command inside this process.
+struct Partes
+{
+    Tempo instrucoes, legendas, leiauteEPintura;
+    int paginas = 0;
+};
+
+Partes medePartes(int vezes, data::Connection &conexao, const QString &pdf)
+{
+    r08::R08Command comando(conexao);
+    r08::R08Report relatorio(comando.dados(), comando.campos());
+    r08::R08Parametros p;
+    conexao.open();
+    p.idLinhaProducao = comando.abreLinhasProducao();
+    p.dataAbate = kDia;
+    if (comando.executa(p) != r08::R08Command::Resultado::ComDados)
+        throw data::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
+
+    Partes partes;
+    partes.instrucoes = mede(vezes, [&] { comando.executa(p); });
+    partes.legendas = mede(vezes, [&] { comando.dados().PreparaLegendas(); });
+    reporting::PageModel paginas;
+    partes.leiauteEPintura = mede(vezes, [&] {
+        paginas = relatorio.gera(p);
+        reporting::writePdf(paginas, pdf);
+    });
+    partes.paginas = int(paginas.pages.size());
+    return partes;
+}
+
+class Tabela
+{
+public:
+    explicit Tabela(QTextStream &out) : m_out(out)
+    {
+        m_out << "| medida, 4.000 animais (planta de demonstração, semente 1) | parede | cpu | meta | cumpre (cpu) |\n"
+              << "|---|---|---|---|---|\n";
+    }
+    void tempo(const QString &medida, const Tempo &t, double metaMs)
+    {
+        linha(medida, QStringLiteral("%1 ms").arg(t.parede, 0, 'f', 0), QStringLiteral("%1 ms").arg(t.cpu, 0, 'f', 0),
+              QStringLiteral("≤ %1 ms").arg(metaMs, 0, 'f', 0), t.cpu <= metaMs);
+    }
+    void razao(const QString &medida, double parede, double cpu, double meta)
+    {
+        linha(medida, QString::number(parede, 'f', 2), QString::number(cpu, 'f', 2),
+              QStringLiteral("≤ %1").arg(meta, 0, 'f', 2), cpu <= meta);
+    }
+    void memoria(const QString &medida, double mb, double metaMb)
+    {
+        linha(medida, QStringLiteral("%1 MB").arg(mb, 0, 'f', 1), QStringLiteral("—"),
+              QStringLiteral("≤ %1 MB").arg(metaMb, 0, 'f', 0), mb <= metaMb);
+    }
+
+private:
+    void linha(const QString &medida, const QString &parede, const QString &cpu, const QString &meta, bool cumpre)
+    {
+        m_out << "| " << medida << " | " << parede << " | " << cpu << " | " << meta << " | "
+              << (cumpre ? "sim" : "não") << " |\n";
+        m_out.flush();
+    }
+    QTextStream &m_out;
+};
+
+schema::DemoPlantOptions opcoes(int animais)
+{
+    schema::DemoPlantOptions o;
+    o.animals = animais;
+    o.date = kDia;
+    o.rolePassword = kSenha;
+    return o;
+}
+
+void tabelaSqlite(int vezes, QTextStream &out)
+{
+    QTemporaryDir dir;
+    const QString banco4 = dir.filePath(QStringLiteral("plant4000.db"));
+    const QString banco8 = dir.filePath(QStringLiteral("plant8000.db"));
+    const QString pdf = dir.filePath(QStringLiteral("r08.pdf"));
+    schema::createDemoDatabase(banco4, opcoes(4000), false);
+    schema::createDemoDatabase(banco8, opcoes(8000), false);
+    const auto argumentos = [&](const QString &banco) {
+        return QStringList{QStringLiteral("report"), QStringLiteral("--db"),      banco,
+                           QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--date"),
+                           kDiaTexto,                  QStringLiteral("--pdf"), pdf};
+    };
+    const Medida e4 = medePrograma(vezes, argumentos(banco4));
+    const Medida e8 = medePrograma(vezes, argumentos(banco8));
+
+    database::TGlobal_Library library;
+    database::setGlobal_Library(&library);
+    data::Connection &conexao = *library.DBXConnection;
+    conexao.setDatabase(banco4);
+    conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+    const Partes partes = medePartes(vezes, conexao, pdf);
+    database::setGlobal_Library(nullptr);
+
+    out << "SQLite, mediana de " << vezes << " execuções\n\n";
+    Tabela t(out);
+    t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), e4.mediana, 400);
+    t.tempo(QStringLiteral("instruções de um comando (SQLite)"), partes.instrucoes, 120);
+    t.tempo(QStringLiteral("`PreparaLegendas` (SQLite)"), partes.legendas, 15);
+    t.tempo(QStringLiteral("leiaute + pintura do PDF, %1 páginas").arg(partes.paginas), partes.leiauteEPintura, 220);
+    t.razao(QStringLiteral("razão de tempo 8.000 / 4.000 (`r08 report`)"), e8.mediana.parede / e4.mediana.parede,
+            e8.mediana.cpu / e4.mediana.cpu, 2.05);
+    t.memoria(QStringLiteral("pico de memória (`r08 report`)"), e4.picoMb, 60);
+    out << "\n(8.000 animais: `r08 report` " << QString::number(e8.mediana.cpu, 'f', 0) << " ms de cpu, pico de "
+        << QString::number(e8.picoMb, 'f', 1) << " MB)\n";
+}
+
+void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
+{
+    QFile arquivo(arquivoConexao);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw data::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivoConexao));
+    const host::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
+    const auto valor = [&texto](const char *nome) {
+        return host::ConnectionText::trimmed(texto.value(QString::fromLatin1(nome)));
+    };
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r08.pdf"));
+    {
+        data::Connection escrita;
+        escrita.setDatabase(valor("SERVER NAME"));
+        escrita.setUserName(valor("USER NAME"));
+        escrita.setPassword(valor("PASSWORD"));
+        schema::createDemoDatabase(escrita, opcoes(4000), true);
+    }
+    const Medida e4 = medePrograma(vezes, {QStringLiteral("report"), QStringLiteral("--connection-file"), arquivoConexao,
+                                           QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--date"),
+                                           kDiaTexto, QStringLiteral("--pdf"), pdf});
+
+    database::TGlobal_Library library;
+    database::setGlobal_Library(&library);
+    data::Connection &conexao = *library.DBXConnection;
+    conexao.setDatabase(valor("SERVER NAME"));
+    conexao.setUserName(valor("USER NAME"));
+    conexao.setPassword(valor("PASSWORD"));
+    conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+    const Partes partes = medePartes(vezes, conexao, pdf);
+    database::setGlobal_Library(nullptr);
+
+    out << "PostgreSQL (" << valor("SERVER NAME") << "), mediana de " << vezes << " execuções\n\n";
+    Tabela t(out);
+    t.tempo(QStringLiteral("`PreparaLegendas` (PostgreSQL)"), partes.legendas, 30);
+    t.tempo(QStringLiteral("comando inteiro no PostgreSQL (`r08 report` → PDF)"), e4.mediana, 350);
+    t.tempo(QStringLiteral("instruções de um comando (PostgreSQL)"), partes.instrucoes, 120);
+    t.memoria(QStringLiteral("pico de memória (`r08 report`)"), e4.picoMb, 60);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    QString arquivoConexao;
+    int vezes = 5;
+    const QStringList argumentos = app.arguments().mid(1);
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        if (argumentos[i] == QLatin1String("--connection-file") && i + 1 < argumentos.size())
+            arquivoConexao = argumentos[++i];
+        else if (argumentos[i] == QLatin1String("--vezes") && i + 1 < argumentos.size())
+            vezes = std::max(1, argumentos[++i].toInt());
+        else {
+            QTextStream(stderr) << "uso: bench_r08metas [--connection-file ARQUIVO] [--vezes N]" << Qt::endl;
+            return 2;
+        }
+    }
+    try {
+        if (arquivoConexao.isEmpty())
+            tabelaSqlite(vezes, out);
+        else
+            tabelaServidor(vezes, arquivoConexao, out);
+    } catch (const data::Error &e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
