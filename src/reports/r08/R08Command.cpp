@@ -5,7 +5,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
-#include "forms/StrToInt.h"
+#include "database/StrToInt.h"
 
 
 namespace r08 {
@@ -75,7 +75,7 @@ QStringList R08Command::preencheChave(int chave, const QString &texto, bool nume
     const QStringList linhas = linhasComValor(texto);
     for (const QString &linha : linhas) {
         database::InsereClausulaIn(m_connection, chave,
-                                   numeros ? QVariant(forms::StrToInt(linha)) : QVariant(linha));
+                                   numeros ? QVariant(database::StrToInt(linha)) : QVariant(linha));
     }
     return linhas;
 }

@@ -6,7 +6,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
-#include "forms/StrToInt.h"
+#include "database/StrToInt.h"
 
 
 namespace r08 {
@@ -97,7 +97,7 @@ QString R08Dados::MontaListaCamaras(const QString &edtCamara)
 {
     QStringList codigos;
     for (const QString &linha : linhasComValor(edtCamara))
-        codigos << QString::number(forms::StrToInt(linha));
+        codigos << QString::number(database::StrToInt(linha));
     return codigos.join(QLatin1Char(','));
 }
 
@@ -117,7 +117,7 @@ void R08Dados::PreparaLegendas()
         if (!anomalias.isNull()) {
             for (const QString &item : divideListaDelimitada(anomalias.toString())) {
                 try {
-                    database::InsereClausulaIn(m_connection, 6, forms::StrToInt(item));
+                    database::InsereClausulaIn(m_connection, 6, database::StrToInt(item));
                 } catch (const data::Error &) {
                 }
             }

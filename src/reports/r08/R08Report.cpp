@@ -4,7 +4,6 @@
 #include "R08Dados.h"
 #include "R08Leiaute_p.h"
 #include "R08Parametros.h"
-#include "database/RotinasBanco.h"
 #include "database/Settings.h"
 #include "reporting/Layout.h"
 #include "reporting/SubReport.h"
@@ -172,7 +171,7 @@ void R08Report::ppRelBeforePrint()
     if (ppImage2->isVisible() && ppImage2Tag == 0) {
         ppImage2Tag = 1;
         try {
-            ppImage2->setImage(m_logotipo ? m_logotipo() : database::LogotipoEmpresa());
+            ppImage2->setImage(m_logotipo ? m_logotipo() : QImage());
         } catch (...) {
             // A logo is an ornament: the header prints without it.
         }
