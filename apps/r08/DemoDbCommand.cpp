@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/ConnectionText.h"
+#include "database/FormatSettings.h"
 #include "database/Settings.h"
 #include "schema/DemoDatabase.h"
 
@@ -64,7 +65,7 @@ int runDemoDbCommand(const QStringList &arguments)
                     throw UsageError{QStringLiteral("semente inválida: %1").arg(v)};
             } else if (a == QLatin1String("--date")) {
                 const QString v = valueOf(arguments, i);
-                options.date = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
+                options.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
                 if (!options.date.isValid())
                     throw UsageError{QStringLiteral("data inválida: %1 (use DD/MM/AAAA)").arg(v)};
             } else if (a == QLatin1String("--connection-file")) {

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/ConnectionText.h"
+#include "database/FormatSettings.h"
 #include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
@@ -73,7 +74,7 @@ ReportOptions parse(const QStringList &args)
             o.lineText = v;
         } else if (opt == QLatin1String("--date")) {
             const QString v = value();
-            o.date = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
+            o.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
             if (!o.date.isValid())
                 throw UsageError(QStringLiteral("Data do abate inválida: '%1' (use DD/MM/AAAA).").arg(v));
         } else if (opt == QLatin1String("--destination")) {

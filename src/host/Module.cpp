@@ -63,8 +63,8 @@ Module::Module()
     F_PesquisaGlobal7->setObjectName(QStringLiteral("F_PesquisaGlobal7"));
     F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(*Global_Library->DBXConnection, m_application.get());
     F_PesquisaGlobal7Report->setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
-
-    database::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+    // The short date format is the module's own (database::FormatSettings): there is
+    // nothing of the host's to set.
 }
 
 Module::~Module()

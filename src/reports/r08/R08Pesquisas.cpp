@@ -1,5 +1,7 @@
 #include "R08Pesquisas.h"
 
+#include "database/FormatSettings.h"
+
 namespace r08 {
 
 namespace {
@@ -58,7 +60,7 @@ QString sqlPesquisaCamara(bool incluirCamaraSequestro, std::optional<double> cod
            + QStringLiteral(" AND E.ID_CAMARA = C.ID_CAMARA)"
                             " AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H"
                             " WHERE H.ID_CAMARA   =  C.ID_CAMARA AND H.DATA_ABATE  =  ")
-           + literal(dataAbate.toString(QStringLiteral("dd/MM/yyyy")))
+           + literal(dataAbate.toString(database::FormatSettings::shortDateFormat()))
            + QStringLiteral(") ORDER BY C.CODIGO_CAMARA ASC");
 }
 
