@@ -6,7 +6,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${R08_BUILD_DIR:-$here/build}"
-bash "$here/scripts/build.sh"
+# The module and the two programs only: the tests and benchmarks are built by
+# scripts/run-tests.sh.
+bash "$here/scripts/build.sh" r08module r08 r08-host
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Qt wants a private runtime folder; a shell without a login session has none.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"

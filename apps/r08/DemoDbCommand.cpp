@@ -2,8 +2,9 @@
 
 #include "data/Connection.h"
 #include "data/Error.h"
+#include "database/ConnectionText.h"
+#include "database/FormatSettings.h"
 #include "database/Settings.h"
-#include "host/ConnectionText.h"
 #include "schema/DemoDatabase.h"
 #include "schema/ReferenceSchema.h"
 
@@ -65,7 +66,7 @@ int runDemoDbCommand(const QStringList &arguments)
                     throw UsageError{QStringLiteral("semente inválida: %1").arg(v)};
             } else if (a == QLatin1String("--date")) {
                 const QString v = valueOf(arguments, i);
-                options.date = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
+                options.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
                 if (!options.date.isValid())
                     throw UsageError{QStringLiteral("data inválida: %1 (use DD/MM/AAAA)").arg(v)};
             } else if (a == QLatin1String("--connection-file")) {
@@ -89,10 +90,8 @@ int runDemoDbCommand(const QStringList &arguments)
             if (!file.open(QIODevice::ReadOnly))
                 throw data::Error(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
                                       .arg(connectionFile, file.errorString()));
-            const host::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
-            connection.setDatabase(host::ConnectionText::trimmed(text.value(QStringLiteral("SERVER NAME"))));
-            connection.setUserName(host::ConnectionText::trimmed(text.value(QStringLiteral("USER NAME"))));
-            connection.setPassword(host::ConnectionText::trimmed(text.value(QStringLiteral("PASSWORD"))));
+            const database::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
+            text.setLogin(connection);
             if (connection.engine() == data::Engine::PostgreSQL) {
                 // The server's role is enabled by membership: no role password is needed.
                 const schema::DemoPlantSummary summary = schema::createDemoDatabase(connection, options, force);

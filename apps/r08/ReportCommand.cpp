@@ -2,8 +2,9 @@
 
 #include "data/Connection.h"
 #include "data/Error.h"
+#include "database/ConnectionText.h"
+#include "database/FormatSettings.h"
 #include "database/TGlobal_Library.h"
-#include "host/ConnectionText.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
 #include "reporting/Error.h"
@@ -74,7 +75,7 @@ ReportOptions parse(const QStringList &args)
             o.lineText = v;
         } else if (opt == QLatin1String("--date")) {
             const QString v = value();
-            o.date = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
+            o.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
             if (!o.date.isValid())
                 throw UsageError(QStringLiteral("Data do abate inválida: '%1' (use DD/MM/AAAA).").arg(v));
         } else if (opt == QLatin1String("--destination")) {
@@ -120,10 +121,8 @@ void configure(data::Connection &connection, const ReportOptions &o)
         if (!file.open(QIODevice::ReadOnly))
             throw data::Error(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
                                   .arg(o.connectionFile, file.errorString()));
-        const host::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
-        connection.setDatabase(host::ConnectionText::trimmed(text.value(QStringLiteral("SERVER NAME"))));
-        connection.setUserName(host::ConnectionText::trimmed(text.value(QStringLiteral("USER NAME"))));
-        connection.setPassword(host::ConnectionText::trimmed(text.value(QStringLiteral("PASSWORD"))));
+        const database::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
+        text.setLogin(connection);
         const QString company = text.value(kDefaultCompany);
         if (!company.isEmpty())
             connection.setParam(kDefaultCompany, company);

@@ -15,7 +15,7 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "database/TGlobal_Library.h"
-#include "host/ConnectionText.h"
+#include "database/ConnectionText.h"
 #include "reports/r08/R08Command.h"
 #include "schema/DemoDatabase.h"
 #include "schema/ReferenceSchema.h"
@@ -148,10 +148,10 @@ int main(int argc, char **argv)
                 QFile arquivo(argumentos[++i]);
                 if (!arquivo.open(QIODevice::ReadOnly))
                     throw data::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivo.fileName()));
-                const host::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
-                servidor.banco = host::ConnectionText::trimmed(texto.value(QStringLiteral("SERVER NAME")));
-                servidor.usuario = host::ConnectionText::trimmed(texto.value(QStringLiteral("USER NAME")));
-                servidor.senha = host::ConnectionText::trimmed(texto.value(QStringLiteral("PASSWORD")));
+                const database::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
+                servidor.banco = database::ConnectionText::trimmed(texto.value(QStringLiteral("SERVER NAME")));
+                servidor.usuario = database::ConnectionText::trimmed(texto.value(QStringLiteral("USER NAME")));
+                servidor.senha = database::ConnectionText::trimmed(texto.value(QStringLiteral("PASSWORD")));
             } else {
                 tamanhos << argumentos[i].toInt();
             }

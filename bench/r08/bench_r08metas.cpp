@@ -18,7 +18,7 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "database/TGlobal_Library.h"
-#include "host/ConnectionText.h"
+#include "database/ConnectionText.h"
 #include "reporting/Painters.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Report.h"
@@ -249,9 +249,9 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     QFile arquivo(arquivoConexao);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw data::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivoConexao));
-    const host::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
+    const database::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
     const auto valor = [&texto](const char *nome) {
-        return host::ConnectionText::trimmed(texto.value(QString::fromLatin1(nome)));
+        return database::ConnectionText::trimmed(texto.value(QString::fromLatin1(nome)));
     };
 
     QTemporaryDir dir;

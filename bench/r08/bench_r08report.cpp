@@ -10,6 +10,7 @@
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
+#include "database/RotinasBanco.h"
 #include "database/TGlobal_Library.h"
 #include "reporting/Error.h"
 #include "reporting/Painters.h"
@@ -81,7 +82,8 @@ int mede(const QString &banco, int animais, QTextStream &out)
     conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
 
     r08::R08Command comando(conexao);
-    r08::R08Report relatorio(comando.dados(), comando.campos());
+    r08::R08Report relatorio(comando.dados(), comando.campos(),
+                             [&conexao] { return database::LogotipoEmpresa(conexao); });
     r08::R08Parametros p;
     reporting::PageModel paginas;
     auto consultas = [&] {

@@ -4,24 +4,9 @@
 
 namespace database {
 
-namespace {
-
-QString &shortDatePattern()
-{
-    static QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
-    return pattern;
-}
-
-} // namespace
-
 QString FormatSettings::shortDateFormat()
 {
-    return shortDatePattern();
-}
-
-void FormatSettings::setShortDateFormat(const QString &pattern)
-{
-    shortDatePattern() = pattern;
+    return QStringLiteral("dd/MM/yyyy");
 }
 
 QLocale FormatSettings::numberLocale()

@@ -6,14 +6,15 @@
 namespace database {
 
 // The module's own format settings: numbers follow the workstation's regional
-// settings; dates use a short date format of the module's own, set when the module
-// loads. The host's settings are never touched.
+// settings; dates use the module's own short date format, whatever the workstation's
+// or the host's. The host's settings are never touched.
 class FormatSettings
 {
 public:
-    // A Qt date pattern ("dd/MM/yyyy" once the module has loaded).
+    // The Qt date pattern ("dd/MM/yyyy") of every date the module shows or reads
+    // back as text: the date editor, the lookups, the report's dates, the command
+    // line's options, the log.
     static QString shortDateFormat();
-    static void setShortDateFormat(const QString &pattern);
 
     // The workstation's locale for numbers, refusing group separators, so that
     // "1.234" or "1,234" is read only with the decimal separator it really has.

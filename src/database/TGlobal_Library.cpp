@@ -125,7 +125,7 @@ void TGlobal_Library::SaveLog(const QString &msg, const QString &Nome, const QSt
     else if (msg.contains(QLatin1String("FIM")))
         text = msg + crlf + crlf;
     else
-        text = now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" - ") + msg + crlf;
+        text = now.toString(FormatSettings::shortDateFormat() + QStringLiteral(" HH:mm:ss")) + QStringLiteral(" - ") + msg + crlf;
 
     QFile file(path);
     const auto fail = [&file, &path]() {

@@ -2,7 +2,7 @@
 
 #include "HandleEvent.h"
 #include "PageViewer.h"
-#include "StrToInt.h"
+#include "database/StrToInt.h"
 #include "TNumEdit.h"
 #include "WindowLook.h"
 
@@ -263,7 +263,7 @@ void TCF_Preview7::NumEdit1Exit()
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    ppViewer1->gotoPage(forms::StrToInt(locale.toString(NumEdit1->value(), 'g', 15)));
+    ppViewer1->gotoPage(database::StrToInt(locale.toString(NumEdit1->value(), 'g', 15)));
     // A number beyond the pages went to the nearest page: the box shows that one.
     if (ppViewer1->isGenerated())
         NumEdit1->setValue(ppViewer1->absolutePageNo());

@@ -1,8 +1,8 @@
 #include "Module.h"
 
-#include "ConnectionText.h"
 #include "RuntimeEnvironment.h"
 #include "data/Error.h"
+#include "database/ConnectionText.h"
 #include "database/FormatSettings.h"
 #include "database/RotinasBanco.h"
 #include "database/TGlobal_Library.h"
@@ -63,8 +63,8 @@ Module::Module()
     F_PesquisaGlobal7->setObjectName(QStringLiteral("F_PesquisaGlobal7"));
     F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(*Global_Library->DBXConnection, m_application.get());
     F_PesquisaGlobal7Report->setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
-
-    database::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+    // The short date format is the module's own (database::FormatSettings): there is
+    // nothing of the host's to set.
 }
 
 Module::~Module()
@@ -93,13 +93,11 @@ void Module::ensureRunning() const
 void Module::DBSyncXE(const QByteArray &connectionText)
 {
     ensureRunning();
-    const ConnectionText text(QString::fromLocal8Bit(connectionText));
+    const database::ConnectionText text(QString::fromLocal8Bit(connectionText));
     data::Connection &c = *Global_Library->DBXConnection;
 
     // A changed server, user or password closes an open connection by itself.
-    c.setDatabase(ConnectionText::trimmed(text.value(QStringLiteral("SERVER NAME"))));
-    c.setUserName(ConnectionText::trimmed(text.value(QStringLiteral("USER NAME"))));
-    c.setPassword(ConnectionText::trimmed(text.value(QStringLiteral("PASSWORD"))));
+    text.setLogin(c);
 
     // The company is installed only by the set-up of a new session, so bringing one
     // always starts a new session, even with the value already held.

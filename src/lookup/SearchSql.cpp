@@ -1,5 +1,7 @@
 #include "SearchSql.h"
 
+#include "database/FormatSettings.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -137,7 +139,7 @@ QString fieldText(const QVariant &value)
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        QString text = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        QString text = dt.date().toString(database::FormatSettings::shortDateFormat());
         if (dt.time() != QTime(0, 0))
             text += dt.time().toString(QStringLiteral(" HH:mm:ss"));
         return text;

@@ -3,7 +3,7 @@
 #include "forms/HandleEvent.h"
 #include "forms/Messages.h"
 #include "forms/SilentAbort.h"
-#include "forms/StrToInt.h"
+#include "database/StrToInt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QFETCH(bool, valid);
         QFETCH(int, value);
         try {
-            const int result = forms::StrToInt(text);
+            const int result = database::StrToInt(text);
             QVERIFY2(valid, qPrintable(QString::number(result)));
             QCOMPARE(result, value);
         } catch (const data::Error &e) {

@@ -1,3 +1,4 @@
+#include "PageTexts.h"
 #include "PdfTools.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -29,34 +30,6 @@ data::DataSet table(const QStringList &fields, const QVector<QVector<QVariant>> 
     set.setRows(rows);
     set.finishLoad();
     return set;
-}
-
-const TextRun *findText(const Page &page, const QString &text)
-{
-    for (const TextRun &run : page.texts) {
-        if (run.text == text)
-            return &run;
-    }
-    return nullptr;
-}
-
-QStringList textsOf(const Page &page)
-{
-    QStringList out;
-    for (const TextRun &run : page.texts)
-        out.append(run.text);
-    return out;
-}
-
-// The texts of a page that start with a prefix, in the order they were laid out.
-QList<const TextRun *> runsStartingWith(const Page &page, const QString &prefix)
-{
-    QList<const TextRun *> out;
-    for (const TextRun &run : page.texts) {
-        if (run.text.startsWith(prefix))
-            out.append(&run);
-    }
-    return out;
 }
 
 // A small page (100 x 100 mm, margins 5) framed by a 10 mm header and a 5 mm footer

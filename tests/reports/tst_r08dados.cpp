@@ -2,6 +2,7 @@
 // for row, the filters, the summary's chamber condition and the legend keys.
 #include "R08Fixture.h"
 #include "TestDatabase.h"
+#include "VerifySql.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -150,7 +151,8 @@ private Q_SLOTS:
         QFETCH(QStringList, camarasETotais);
         QFETCH(QString, descricaoFiltroCamara);
 
-        const auto resultado = m_cmd->executa(parametros(10, destinos, lotes, camaras, sequestro));
+        R08Command::Resultado resultado{};
+        R08_VERIFY_SQL(resultado = m_cmd->executa(parametros(10, destinos, lotes, camaras, sequestro)));
         data::DataSet &mestre = m_cmd->dados().cds_Relatorio;
         QCOMPARE(linhas(mestre, {QStringLiteral("NUMERO_CAMARA"), QStringLiteral("TOTAL_CAMARA")}), camarasETotais);
         QCOMPARE(resultado, camarasETotais.isEmpty() ? R08Command::Resultado::SemDados

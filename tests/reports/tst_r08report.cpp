@@ -1,5 +1,6 @@
 // The printed R08 report laid out from data sets filled by hand: what each page
 // holds, where, and in which colours, read from the page model.
+#include "PageTexts.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
@@ -124,30 +125,6 @@ struct Planta
     PageModel gera() { return rel.gera(opcoes); }
 };
 
-QStringList textos(const Page &pagina)
-{
-    QStringList out;
-    for (const TextRun &t : pagina.texts)
-        out.append(t.text);
-    return out;
-}
-
-QList<const TextRun *> todos(const Page &pagina, const QString &texto)
-{
-    QList<const TextRun *> out;
-    for (const TextRun &t : pagina.texts) {
-        if (t.text == texto)
-            out.append(&t);
-    }
-    return out;
-}
-
-const TextRun *unico(const Page &pagina, const QString &texto)
-{
-    const auto achados = todos(pagina, texto);
-    return achados.size() == 1 ? achados.first() : nullptr;
-}
-
 // Sequence numbers of the carcass rows printed on a page, in layout order.
 QList<int> sequencias(const Page &pagina, int camara)
 {
@@ -241,14 +218,6 @@ QList<const TextRun *> textosEm(const Page &pagina, double y, double esquerda, d
     return out;
 }
 
-QStringList textosDe(const QList<const TextRun *> &runs)
-{
-    QStringList out;
-    for (const TextRun *t : runs)
-        out.append(t->text);
-    return out;
-}
-
 } // namespace
 
 class tst_R08Report : public QObject
@@ -283,7 +252,7 @@ void tst_R08Report::camaraPorPaginaComCabecalhosRepetidos()
 
     QList<int> paginasDaCamara1;
     for (int p = 0; p < modelo.pages.size(); ++p) {
-        if (unico(modelo.pages.at(p), nomeCamara(1)) && !todos(modelo.pages.at(p), QStringLiteral("SISBOV")).isEmpty())
+        if (onlyText(modelo.pages.at(p), nomeCamara(1)) && !runsOf(modelo.pages.at(p), QStringLiteral("SISBOV")).isEmpty())
             paginasDaCamara1.append(p);
     }
     QVERIFY2(paginasDaCamara1.size() >= 2, qPrintable(QString::number(paginasDaCamara1.size())));
@@ -293,20 +262,20 @@ void tst_R08Report::camaraPorPaginaComCabecalhosRepetidos()
     for (int p : paginasDaCamara1) {
         const Page &pagina = modelo.pages.at(p);
         // Both headers again on every page of the chamber, with the same total and lots.
-        QVERIFY(unico(pagina, QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
-        QVERIFY(unico(pagina, QStringLiteral("10 - Abate Bovinos")));
-        QVERIFY(unico(pagina, QStringLiteral("Total de Meias Carcaças na Câmara:")));
-        QVERIFY(unico(pagina, QStringLiteral("180")));
-        QCOMPARE(textosDe(lotesDoCabecalho(pagina)),
+        QVERIFY(onlyText(pagina, QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
+        QVERIFY(onlyText(pagina, QStringLiteral("10 - Abate Bovinos")));
+        QVERIFY(onlyText(pagina, QStringLiteral("Total de Meias Carcaças na Câmara:")));
+        QVERIFY(onlyText(pagina, QStringLiteral("180")));
+        QCOMPARE(textsOf(lotesDoCabecalho(pagina)),
                  (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
                               QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("106"),
                               QStringLiteral("107"), QStringLiteral("108"), QStringLiteral("109")}));
-        QVERIFY(unico(pagina, QStringLiteral("Página %1 de %2").arg(p + 1).arg(modelo.pages.size())));
+        QVERIFY(onlyText(pagina, QStringLiteral("Página %1 de %2").arg(p + 1).arg(modelo.pages.size())));
         QVERIFY(sequencias(pagina, 2).isEmpty());
         // The table continues in two columns under the chamber header.
-        const auto titulos = todos(pagina, QStringLiteral("SISBOV"));
+        const auto titulos = runsOf(pagina, QStringLiteral("SISBOV"));
         QCOMPARE(titulos.size(), p == paginasDaCamara1.last() ? 1 : 2); // the last lot fills one column
-        const TextRun *cabecalhoCamara = unico(pagina, nomeCamara(1));
+        const TextRun *cabecalhoCamara = onlyText(pagina, nomeCamara(1));
         QVERIFY(titulos.first()->rect.top() > cabecalhoCamara->rect.bottom());
         QVERIFY(perto(titulos.last()->rect.left() - titulos.first()->rect.left(), titulos.size() == 2 ? 145.325 : 0));
         todasAsSequencias += sequencias(pagina, 1);
@@ -318,16 +287,16 @@ void tst_R08Report::camaraPorPaginaComCabecalhosRepetidos()
 
     // Two master rows of one chamber: its table twice under one chamber header.
     const Page &camara2 = modelo.pages.at(paginasDaCamara1.last() + 1);
-    QVERIFY(unico(camara2, nomeCamara(2)));
+    QVERIFY(onlyText(camara2, nomeCamara(2)));
     QCOMPARE(sequencias(camara2, 2), (QList<int>{1, 2, 3, 1, 2, 3}));
-    QCOMPARE(todos(camara2, QStringLiteral("TOTAL:")).size(), 2);
+    QCOMPARE(runsOf(camara2, QStringLiteral("TOTAL:")).size(), 2);
 
     // A chamber without carcass rows: its header with a blank total and no table.
     const Page &camara3 = modelo.pages.at(paginasDaCamara1.last() + 2);
-    QVERIFY(unico(camara3, nomeCamara(3)));
-    QVERIFY(todos(camara3, QStringLiteral("SISBOV")).isEmpty());
-    QVERIFY(todos(camara3, QStringLiteral("0")).isEmpty());
-    QVERIFY(todos(camara3, QStringLiteral("3")).isEmpty());
+    QVERIFY(onlyText(camara3, nomeCamara(3)));
+    QVERIFY(runsOf(camara3, QStringLiteral("SISBOV")).isEmpty());
+    QVERIFY(runsOf(camara3, QStringLiteral("0")).isEmpty());
+    QVERIFY(runsOf(camara3, QStringLiteral("3")).isEmpty());
 
     // The document is named after the report, made by the module, pages numbered in
     // the report's wording.
@@ -336,9 +305,9 @@ void tst_R08Report::camaraPorPaginaComCabecalhosRepetidos()
 
     // The summary on a page of its own, under the same page header.
     const Page &ultima = modelo.pages.last();
-    QVERIFY(unico(ultima, QStringLiteral("Motivo Desclassificação")));
-    QVERIFY(unico(ultima, QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
-    QVERIFY(!unico(ultima, QStringLiteral("SISBOV")));
+    QVERIFY(onlyText(ultima, QStringLiteral("Motivo Desclassificação")));
+    QVERIFY(onlyText(ultima, QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
+    QVERIFY(!onlyText(ultima, QStringLiteral("SISBOV")));
 }
 
 void tst_R08Report::lotesOitoPorLinha_data()
@@ -379,7 +348,7 @@ void tst_R08Report::lotesOitoPorLinha()
                       && perto(caixa.rect.height(), alturaCabecalho) && perto(caixa.rect.width(), 284.3));
     }
     QVERIFY(moldura);
-    QVERIFY(unico(pagina, QStringLiteral("SISBOV"))->rect.top() > kTopoCorpo + alturaCabecalho);
+    QVERIFY(onlyText(pagina, QStringLiteral("SISBOV"))->rect.top() > kTopoCorpo + alturaCabecalho);
 }
 
 void tst_R08Report::celulaConformeParaDaGraxaria()
@@ -401,7 +370,7 @@ void tst_R08Report::celulaConformeParaDaGraxaria()
     }
     QCOMPARE(cores, (QList<QColor>{Qt::black, Qt::white, Qt::black, Qt::black}));
     // The rows print the rest black on white, whatever the cell's colours.
-    QCOMPARE(unico(pagina, QStringLiteral("1002"))->color, QColor(Qt::black));
+    QCOMPARE(onlyText(pagina, QStringLiteral("1002"))->color, QColor(Qt::black));
 }
 
 void tst_R08Report::caixasDeSelecao_data()
@@ -428,37 +397,37 @@ void tst_R08Report::caixasDeSelecao()
     const Page &camara = modelo.pages.first();
     const Page &resumo = modelo.pages.last();
 
-    QCOMPARE(bool(unico(camara, QStringLiteral("* Incluídas as Câmaras Sequestro"))), sequestro);
-    QCOMPARE(bool(unico(resumo, QStringLiteral("* Incluídas as Câmaras Sequestro"))), sequestro);
-    QCOMPARE(bool(unico(resumo, QStringLiteral("Inspetor da Rastreabilidade"))), assinatura);
-    QCOMPARE(bool(unico(resumo, QStringLiteral("Supervisor da Rastreabilidade"))), assinatura);
+    QCOMPARE(bool(onlyText(camara, QStringLiteral("* Incluídas as Câmaras Sequestro"))), sequestro);
+    QCOMPARE(bool(onlyText(resumo, QStringLiteral("* Incluídas as Câmaras Sequestro"))), sequestro);
+    QCOMPARE(bool(onlyText(resumo, QStringLiteral("Inspetor da Rastreabilidade"))), assinatura);
+    QCOMPARE(bool(onlyText(resumo, QStringLiteral("Supervisor da Rastreabilidade"))), assinatura);
 
     // The carcass table keeps its "Conforme Para" header either way; the region over
     // it adds the second caption.
-    QCOMPARE(todos(camara, QStringLiteral("Conforme Para")).size(), conformePara ? 2 : 1);
-    QCOMPARE(todos(camara, QStringLiteral("UE,CN")).size(), conformePara ? 5 : 0);
-    QCOMPARE(todos(camara, QStringLiteral("CONTUSAO GRAVE")).size(), conformePara ? 1 : 0);
-    QCOMPARE(todos(camara, QStringLiteral("TOTAL:")).size(), conformePara ? 2 : 0);
+    QCOMPARE(runsOf(camara, QStringLiteral("Conforme Para")).size(), conformePara ? 2 : 1);
+    QCOMPARE(runsOf(camara, QStringLiteral("UE,CN")).size(), conformePara ? 5 : 0);
+    QCOMPARE(runsOf(camara, QStringLiteral("CONTUSAO GRAVE")).size(), conformePara ? 1 : 0);
+    QCOMPARE(runsOf(camara, QStringLiteral("TOTAL:")).size(), conformePara ? 2 : 0);
     bool celulaVermelha = false;
     for (const reporting::BoxItem &caixa : camara.boxes)
         celulaVermelha = celulaVermelha || caixa.fill == QColor(Qt::red);
     QCOMPARE(celulaVermelha, conformePara);
     // Hidden or not, the lot's total line keeps its height.
-    const double quarta = unico(camara, QStringLiteral("1004"))->rect.top();
-    const double terceira = unico(camara, QStringLiteral("1003"))->rect.top();
+    const double quarta = onlyText(camara, QStringLiteral("1004"))->rect.top();
+    const double terceira = onlyText(camara, QStringLiteral("1003"))->rect.top();
     QVERIFY(perto(quarta - terceira, 2.91 + 3.175));
 
-    QCOMPARE(todos(resumo, QStringLiteral("Conforme Para")).size(), conformePara ? 1 : 0);
-    QCOMPARE(todos(resumo, QStringLiteral("UE,CN")).size(), conformePara ? 1 : 0);
-    QCOMPARE(bool(unico(resumo, QStringLiteral("Legenda Conforme Para"))), conformePara);
-    QCOMPARE(bool(unico(resumo, QStringLiteral("GRAX - GRAXARIA"))), conformePara);
-    QVERIFY(unico(resumo, QStringLiteral("Legenda Habilitações")));
-    QVERIFY(unico(resumo, QStringLiteral("Legenda Anomalias")));
-    QVERIFY(unico(resumo, QStringLiteral("3 - Contusão")));
+    QCOMPARE(runsOf(resumo, QStringLiteral("Conforme Para")).size(), conformePara ? 1 : 0);
+    QCOMPARE(runsOf(resumo, QStringLiteral("UE,CN")).size(), conformePara ? 1 : 0);
+    QCOMPARE(bool(onlyText(resumo, QStringLiteral("Legenda Conforme Para"))), conformePara);
+    QCOMPARE(bool(onlyText(resumo, QStringLiteral("GRAX - GRAXARIA"))), conformePara);
+    QVERIFY(onlyText(resumo, QStringLiteral("Legenda Habilitações")));
+    QVERIFY(onlyText(resumo, QStringLiteral("Legenda Anomalias")));
+    QVERIFY(onlyText(resumo, QStringLiteral("3 - Contusão")));
     // The anomaly legend follows the one above it, whichever that is.
-    const double habilitacoes = unico(resumo, QStringLiteral("UE - União Europeia"))->rect.top();
-    const double anomalias = unico(resumo, QStringLiteral("Legenda Anomalias"))->rect.top();
-    QVERIFY(conformePara ? anomalias > unico(resumo, QStringLiteral("GRAX - GRAXARIA"))->rect.top()
+    const double habilitacoes = onlyText(resumo, QStringLiteral("UE - União Europeia"))->rect.top();
+    const double anomalias = onlyText(resumo, QStringLiteral("Legenda Anomalias"))->rect.top();
+    QVERIFY(conformePara ? anomalias > onlyText(resumo, QStringLiteral("GRAX - GRAXARIA"))->rect.top()
                          : anomalias - habilitacoes < 12);
     // The summary's column lines stay in both states.
     int linhasVerticais = 0;
@@ -488,20 +457,20 @@ void tst_R08Report::legendasPorConfiguracaoDaEmpresa()
     QCOMPARE(modelo.pages.size(), 3);
 
     for (const Page &pagina : modelo.pages) {
-        QCOMPARE(bool(unico(pagina, QStringLiteral("Emissão:"))), emissao);
-        QCOMPARE(bool(unico(pagina, QStringLiteral("05/03/2024 17:42:09"))), emissao);
-        QVERIFY(unico(pagina, QStringLiteral("OPERADOR")));
+        QCOMPARE(bool(onlyText(pagina, QStringLiteral("Emissão:"))), emissao);
+        QCOMPARE(bool(onlyText(pagina, QStringLiteral("05/03/2024 17:42:09"))), emissao);
+        QVERIFY(onlyText(pagina, QStringLiteral("OPERADOR")));
         // No filter: "<Todas>" for destinations, lots and chambers; the design-time
         // captions never print.
-        QCOMPARE(todos(pagina, QStringLiteral("<Todas>")).size(), 3);
-        QVERIFY(!unico(pagina, QStringLiteral("lblProcedencia")));
-        QVERIFY(!unico(pagina, QStringLiteral("lblLote")));
+        QCOMPARE(runsOf(pagina, QStringLiteral("<Todas>")).size(), 3);
+        QVERIFY(!onlyText(pagina, QStringLiteral("lblProcedencia")));
+        QVERIFY(!onlyText(pagina, QStringLiteral("lblLote")));
     }
     for (int p = 0; p < 2; ++p) {
         const Page &pagina = modelo.pages.at(p);
-        QVERIFY2(unico(pagina, legendaTotal), qPrintable(textos(pagina).join(u'|')));
-        QVERIFY(unico(pagina, QStringLiteral("06/03/2024 08:30")));
-        QVERIFY(unico(pagina, QStringLiteral("05/03/2024")));
+        QVERIFY2(onlyText(pagina, legendaTotal), qPrintable(textsOf(pagina).join(u'|')));
+        QVERIFY(onlyText(pagina, QStringLiteral("06/03/2024 08:30")));
+        QVERIFY(onlyText(pagina, QStringLiteral("05/03/2024")));
     }
 
     // The filters as the command left them, on every page.
@@ -509,9 +478,9 @@ void tst_R08Report::legendasPorConfiguracaoDaEmpresa()
     planta.campos.listaLoteFiltro = QStringLiteral("7, 12");
     const PageModel filtrado = planta.gera();
     for (const Page &pagina : filtrado.pages) {
-        QVERIFY(unico(pagina, QStringLiteral("UE, CN")));
-        QVERIFY(unico(pagina, QStringLiteral("7, 12")));
-        QCOMPARE(todos(pagina, QStringLiteral("<Todas>")).size(), 1);
+        QVERIFY(onlyText(pagina, QStringLiteral("UE, CN")));
+        QVERIFY(onlyText(pagina, QStringLiteral("7, 12")));
+        QCOMPARE(runsOf(pagina, QStringLiteral("<Todas>")).size(), 1);
     }
 }
 
@@ -522,12 +491,12 @@ void tst_R08Report::totaisDoResumo()
     const Page &resumo = modelo.pages.last();
 
     // One line per summary row, then the totals: 19 halves, 3 declassified, 16 fit.
-    const auto totais = todos(resumo, QStringLiteral("Total")); // the column's title, then the line's caption
+    const auto totais = runsOf(resumo, QStringLiteral("Total")); // the column's title, then the line's caption
     QCOMPARE(totais.size(), 2);
     const TextRun *rotulo = totais.last();
     double ultimaLinha = 0;
     for (int c = 1; c <= 3; ++c)
-        ultimaLinha = qMax(ultimaLinha, unico(resumo, nomeCamara(c))->rect.top());
+        ultimaLinha = qMax(ultimaLinha, onlyText(resumo, nomeCamara(c))->rect.top());
     QVERIFY(rotulo->rect.top() > ultimaLinha);
     const struct
     {
@@ -537,7 +506,7 @@ void tst_R08Report::totaisDoResumo()
                  {QStringLiteral("16"), 273.58 - 1}};
     for (const auto &soma : somas) {
         const TextRun *t = nullptr;
-        for (const TextRun *candidato : todos(resumo, soma.texto)) {
+        for (const TextRun *candidato : runsOf(resumo, soma.texto)) {
             if (perto(candidato->rect.top(), rotulo->rect.top()))
                 t = candidato;
         }

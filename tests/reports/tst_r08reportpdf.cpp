@@ -4,6 +4,7 @@
 #include "R08Fixture.h"
 #include "R08Programa.h"
 #include "TestDatabase.h"
+#include "VerifySql.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "reports/r08/R08Command.h"
@@ -90,9 +91,11 @@ private Q_SLOTS:
 
         r08::R08Command comando(*conexao);
         r08::R08Parametros p;
-        p.idLinhaProducao = comando.abreLinhasProducao();
+        R08_VERIFY_SQL(p.idLinhaProducao = comando.abreLinhasProducao());
         p.dataAbate = R08Fixture::dia();
-        QCOMPARE(comando.executa(p), r08::R08Command::Resultado::ComDados);
+        r08::R08Command::Resultado resultado{};
+        R08_VERIFY_SQL(resultado = comando.executa(p));
+        QCOMPARE(resultado, r08::R08Command::Resultado::ComDados);
         const QString pdf = m_dir.filePath(QStringLiteral("comando.pdf"));
         r08::geraRelatorio(comando, {r08::R08Destino::Tipo::Pdf, pdf, QString()});
 

@@ -1,23 +1,36 @@
 #include "MaskedDateEdit.h"
 
+#include "database/FormatSettings.h"
+
+#include <QRegularExpression>
+
 namespace {
-const QString kFormat = QStringLiteral("dd/MM/yyyy");
+
+// The mask of the module's date format: a digit wherever the pattern has a day,
+// month or year letter ("dd/MM/yyyy" gives "99/99/9999").
+QString mascara()
+{
+    static const QRegularExpression letras(QStringLiteral("[dMy]"));
+    return QString(database::FormatSettings::shortDateFormat()).replace(letras, QStringLiteral("9"))
+           + QStringLiteral(";_");
 }
+
+} // namespace
 
 MaskedDateEdit::MaskedDateEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setInputMask(QStringLiteral("99/99/9999;_"));
+    setInputMask(mascara());
 }
 
 QDate MaskedDateEdit::date() const
 {
-    return QDate::fromString(text(), kFormat);
+    return QDate::fromString(text(), database::FormatSettings::shortDateFormat());
 }
 
 void MaskedDateEdit::setDate(const QDate &date)
 {
     if (date.isValid())
-        setText(date.toString(kFormat));
+        setText(date.toString(database::FormatSettings::shortDateFormat()));
     else
         clear();
 }

@@ -3,8 +3,9 @@
 #include <QDate>
 #include <QLineEdit>
 
-// A date typed through the mask dd/mm/yyyy. The editor holds a date only while its
-// text is a whole, real date; an empty or half-typed text holds none.
+// A date typed through the mask of the module's date format (dd/mm/yyyy). The editor
+// holds a date only while its text is a whole, real date; an empty or half-typed text
+// holds none.
 class MaskedDateEdit : public QLineEdit
 {
     Q_OBJECT

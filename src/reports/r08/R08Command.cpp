@@ -5,7 +5,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
-#include "forms/StrToInt.h"
+#include "database/StrToInt.h"
 
 
 namespace r08 {
@@ -78,7 +78,7 @@ QStringList R08Command::preencheChave(int chave, const QString &texto, bool nume
     QVariantList valores;
     try {
         for (const QString &linha : linhas)
-            valores << (numeros ? QVariant(forms::StrToInt(linha)) : QVariant(linha));
+            valores << (numeros ? QVariant(database::StrToInt(linha)) : QVariant(linha));
     } catch (const data::Error &) {
         database::InsereClausulaInLista(m_connection, chave, valores);
         throw;

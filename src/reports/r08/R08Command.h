@@ -57,6 +57,7 @@ public:
     const R08Parametros &parametros() const { return m_parametros; }
     const R08Campos &campos() const { return m_campos; }
     R08Dados &dados() { return m_dados; }
+    data::Connection &conexao() const { return m_connection; }
     const R08Dados &dados() const { return m_dados; }
 
 private:

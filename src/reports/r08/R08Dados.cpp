@@ -6,7 +6,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
-#include "forms/StrToInt.h"
+#include "database/StrToInt.h"
 
 #include <QSet>
 
@@ -136,7 +136,7 @@ QString R08Dados::MontaListaCamaras(const QString &edtCamara)
 {
     QStringList codigos;
     for (const QString &linha : linhasComValor(edtCamara))
-        codigos << QString::number(forms::StrToInt(linha));
+        codigos << QString::number(database::StrToInt(linha));
     return codigos.join(QLatin1Char(','));
 }
 
@@ -158,7 +158,7 @@ void R08Dados::PreparaLegendas()
         if (!textoAnomalias.isNull()) {
             for (const QString &item : divideListaDelimitada(textoAnomalias.toString())) {
                 try {
-                    anomalias.insere(forms::StrToInt(item));
+                    anomalias.insere(database::StrToInt(item));
                 } catch (const data::Error &) {
                 }
             }

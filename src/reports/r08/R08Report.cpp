@@ -4,7 +4,7 @@
 #include "R08Dados.h"
 #include "R08Leiaute_p.h"
 #include "R08Parametros.h"
-#include "database/RotinasBanco.h"
+#include "database/FormatSettings.h"
 #include "database/Settings.h"
 #include "reporting/Layout.h"
 #include "reporting/SubReport.h"
@@ -74,7 +74,8 @@ void R08Report::montaCabecalhoPagina()
     legenda(QStringLiteral("Linha Produção:"), 17.198);
     campo(ppHeaderBand2, QStringLiteral("DESCRICAO_LINHA"), kValor, 17.198, 108.479, 8);
     legenda(QStringLiteral("Data do Abate:"), 20.902);
-    valor(ppHeaderBand2, QStringLiteral("DATA_ABATE"), kValor, 20.902, 40.0, 8);
+    valor(ppHeaderBand2, QStringLiteral("DATA_ABATE"), kValor, 20.902, 40.0, 8)
+        .setDisplayFormat(database::FormatSettings::shortDateFormat());
     legenda(QStringLiteral("Habilitação:"), 24.606);
     // Captions replaced at each generation by the filters of the command.
     pplblProcedencia = &campo(ppHeaderBand2, QString(), kValor, 24.606, 49.213, 8);
@@ -109,7 +110,7 @@ void R08Report::montaCabecalhoCamara()
         .setColor(Qt::white);
     rotulo(ppGroupHeaderBand2, QStringLiteral("Data Fechamento:"), 2.117, 6.35, 27.5, 8, true);
     valor(ppGroupHeaderBand2, QStringLiteral("DATA_FECHAMENTO_CAMARA"), 29.898, 6.35, 74.348, 8, true)
-        .setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+        .setDisplayFormat(database::FormatSettings::shortDateFormat() + QStringLiteral(" hh:nn"));
 
     // The total is the carcass data set's, which the page header has narrowed to the
     // chamber: its first row carries the chamber's count.
@@ -143,6 +144,7 @@ void R08Report::montaRodape()
     ppLabel40 = &rotulo(ppFooterBand2, QStringLiteral("Emissão:"), 183.891, kTopo, 12.435, 8);
     ppSystemVariable2 = &ppFooterBand2.addSystemVariable(reporting::TextElement::SystemVariable::PrintDateTime,
                                                          QRectF(196.326, kTopo, 25.95, altura(8)));
+    ppSystemVariable2->setDisplayFormat(database::FormatSettings::shortDateFormat() + QStringLiteral(" hh:nn:ss"));
     estilo(*ppSystemVariable2, 8, false, Qt::AlignLeft);
     estilo(ppFooterBand2.addSystemVariable(reporting::TextElement::SystemVariable::PageNofM,
                                            QRectF(271.998, kTopo, 11.176, altura(8))),
@@ -174,7 +176,7 @@ void R08Report::ppRelBeforePrint()
     if (ppImage2->isVisible() && ppImage2Tag == 0) {
         ppImage2Tag = 1;
         try {
-            ppImage2->setImage(m_logotipo ? m_logotipo() : database::LogotipoEmpresa());
+            ppImage2->setImage(m_logotipo ? m_logotipo() : QImage());
         } catch (...) {
             // A logo is an ornament: the header prints without it.
         }

@@ -27,10 +27,11 @@ struct R08Parametros;
 class R08Report
 {
 public:
-    // Reads the current company's logo; by default from the module's main connection.
+    // Reads the current company's logo, from the caller's connection; asked once, at
+    // the first generation that shows it. Without one the header has no logo.
     using Logotipo = std::function<QImage()>;
 
-    R08Report(R08Dados &dados, const R08Campos &campos, Logotipo logotipo = {});
+    R08Report(R08Dados &dados, const R08Campos &campos, Logotipo logotipo);
     ~R08Report();
     R08Report(const R08Report &) = delete;
     R08Report &operator=(const R08Report &) = delete;

@@ -3,6 +3,7 @@
 #include "R08Command.h"
 #include "R08Report.h"
 #include "data/Error.h"
+#include "database/RotinasBanco.h"
 #include "reporting/Painters.h"
 
 #include <QPrinter>
@@ -12,7 +13,8 @@ namespace r08 {
 
 void geraRelatorio(R08Command &command, const R08Destino &destino)
 {
-    R08Report ppRel(command.dados(), command.campos());
+    data::Connection &conexao = command.conexao();
+    R08Report ppRel(command.dados(), command.campos(), [&conexao] { return database::LogotipoEmpresa(conexao); });
     const reporting::PageModel paginas = ppRel.gera(command.parametros());
     if (destino.tipo == R08Destino::Tipo::Pdf) {
         reporting::writePdf(paginas, destino.arquivo);

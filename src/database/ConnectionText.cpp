@@ -1,8 +1,10 @@
 #include "ConnectionText.h"
 
+#include "data/Connection.h"
+
 #include <QRegularExpression>
 
-namespace host {
+namespace database {
 
 namespace {
 
@@ -47,4 +49,11 @@ QString ConnectionText::trimmed(const QString &value)
     return value.mid(begin, end - begin);
 }
 
-} // namespace host
+void ConnectionText::setLogin(data::Connection &connection) const
+{
+    connection.setDatabase(trimmed(value(QStringLiteral("SERVER NAME"))));
+    connection.setUserName(trimmed(value(QStringLiteral("USER NAME"))));
+    connection.setPassword(trimmed(value(QStringLiteral("PASSWORD"))));
+}
+
+} // namespace database

@@ -3,7 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace host {
+namespace data {
+class Connection;
+}
+
+namespace database {
 
 // The connection text a host hands to DBSyncXE: lines of NAME=VALUE ending in CR LF,
 // CR or LF. A name is the text before the first "=" of its line, compared without
@@ -20,8 +24,12 @@ public:
     // A value without its leading and trailing blanks (control characters included).
     static QString trimmed(const QString &value);
 
+    // Gives the connection the text's server, user and password (SERVER NAME,
+    // USER NAME, PASSWORD), each trimmed; a changed one closes an open connection.
+    void setLogin(data::Connection &connection) const;
+
 private:
     QStringList m_lines;
 };
 
-} // namespace host
+} // namespace database

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace forms {
+namespace database {
 
 int StrToInt(const QString &text)
 {
@@ -36,4 +36,4 @@ int StrToInt(const QString &text)
     return int(negative ? -magnitude : magnitude);
 }
 
-} // namespace forms
+} // namespace database

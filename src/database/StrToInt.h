@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace forms {
+namespace database {
 
 // The application's standard conversion of a text to a 32-bit whole number: leading
 // blanks are skipped, then an optional sign, then decimal digits up to the end of the
@@ -10,4 +10,4 @@ namespace forms {
 // the 32-bit range) throws data::Error "'<text>' não é um valor inteiro válido".
 int StrToInt(const QString &text);
 
-} // namespace forms
+} // namespace database

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Checks that the lower layers stay what they are:
+#  - src/data/ and src/reporting/ include nothing of the layers above them (database,
+#    forms, lookup, mapping, schema, the R08 report, the host) and no widget header;
+#  - src/reporting/ names no database object of the plant (voran… schemas, pkg_…
+#    packages);
+#  - the R08 command core (the sources of the r08core library) includes no widget
+#    header, no window or lookup of forms/ and lookup/.
+# Prints every offending line as file:line: text and exits with 1 when there is one.
+#
+# Usage: check-layers.sh [QTWIDGETS_HEADER_FOLDER]   (ctest passes Qt's own)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+widgets="${1:-}"
+if [ -z "$widgets" ]; then
+  widgets="$(ls -d /usr/include/*/qt6/QtWidgets 2>/dev/null | head -n 1)"
+fi
+if [ ! -d "$widgets" ]; then
+  echo "check-layers: no QtWidgets header folder (${widgets:-none found})" >&2
+  exit 2
+fi
+cd "$here"
+
+status=0
+# report DESCRIPTION GREP-OUTPUT: prints the lines found under a heading.
+report() {
+  if [ -n "$2" ]; then
+    echo "$1:"
+    echo "$2" | sed 's/^/  /'
+    status=1
+  fi
+}
+
+# Every header of Qt's widget module (<QWidget>, <qwidget.h>, <QtWidgets/QWidget>,
+# <QtWidgets>), as one alternation.
+widget_headers="$(ls "$widgets" | sed 's/\./\\./g' | paste -sd '|')"
+widget_include="^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|(QtWidgets/)?($widget_headers))>"
+upper_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(database|forms|lookup|mapping|schema|reports|host)/'
+
+platform=(src/data src/reporting)
+# Folders that hold no name of the plant's database. src/data joins once the engines'
+# schema, role and package names are handed to it from src/database/.
+plant_free=(src/reporting)
+
+report "Layers above included from the platform layers" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' "$upper_include" "${platform[@]}" || true)"
+report "Widget headers in the platform layers" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' -e "$widget_include" "${platform[@]}" || true)"
+report "Names of the plant's database in the platform layers" \
+  "$(grep -rniE --include='*.h' --include='*.cpp' '\bvoran|\bpkg_' "${plant_free[@]}" || true)"
+
+# The core's sources, as its library lists them.
+core=()
+while read -r file; do
+  core+=("src/reports/r08/$file")
+done < <(awk '/^add_library\(r08core /{on=1; next} on && /^\)/{on=0} on' src/reports/r08/CMakeLists.txt \
+           | tr -s ' \t' '\n' | grep -E '\.(h|cpp)$')
+if [ ${#core[@]} -eq 0 ]; then
+  echo "check-layers: no source of r08core found in src/reports/r08/CMakeLists.txt" >&2
+  exit 2
+fi
+report "Widget headers or windows in the R08 command core" \
+  "$(grep -nHE -e "$widget_include" \
+       -e '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(forms|lookup|host)/' "${core[@]}" || true)"
+
+exit $status
