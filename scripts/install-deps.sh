@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev sqlite3
   postgresql
+  qt6-translations-l10n
   fonts-liberation fontconfig poppler-utils
   valgrind
   pgbouncer

@@ -8,7 +8,7 @@ namespace {
 
 QString &shortDatePattern()
 {
-    static QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
+    static QString pattern = QStringLiteral("dd/MM/yyyy");
     return pattern;
 }
 

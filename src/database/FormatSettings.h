@@ -11,7 +11,7 @@ namespace database {
 class FormatSettings
 {
 public:
-    // A Qt date pattern ("dd/MM/yyyy" once the module has loaded).
+    // A Qt date pattern: "dd/MM/yyyy", the module's own.
     static QString shortDateFormat();
     static void setShortDateFormat(const QString &pattern);
 

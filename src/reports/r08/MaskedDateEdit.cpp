@@ -1,8 +1,7 @@
 #include "MaskedDateEdit.h"
 
-namespace {
-const QString kFormat = QStringLiteral("dd/MM/yyyy");
-}
+#include "database/FormatSettings.h"
+#include "database/StrToDate.h"
 
 MaskedDateEdit::MaskedDateEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -11,13 +10,19 @@ MaskedDateEdit::MaskedDateEdit(QWidget *parent) : QLineEdit(parent)
 
 QDate MaskedDateEdit::date() const
 {
-    return QDate::fromString(text(), kFormat);
+    return QDate::fromString(text(), database::FormatSettings::shortDateFormat());
 }
 
 void MaskedDateEdit::setDate(const QDate &date)
 {
     if (date.isValid())
-        setText(date.toString(kFormat));
+        setText(date.toString(database::FormatSettings::shortDateFormat()));
     else
         clear();
+}
+
+void MaskedDateEdit::confirmDate() const
+{
+    if (isComplete())
+        database::StrToDate(text());
 }
