@@ -32,13 +32,13 @@ const QList<Company> &companies()
 const QList<Line> &lines()
 {
     static const QList<Line> list = {
-        {1, 1, QStringLiteral("Abate Bovinos"), QStringLiteral("M"), true, QStringLiteral("2543"),
+        {1, 1, QStringLiteral("Abate Bovinos Araguaína"), QStringLiteral("M"), true, QStringLiteral("2543"),
          QStringLiteral("Araguaína-TO"), 60},
         {2, 1, QStringLiteral("Desossa"), QStringLiteral("D"), true, QString(), QString(), 0},
-        {3, 1, QStringLiteral("Abate Bovinos - Linha 2"), QStringLiteral("M"), false, QString(), QString(), 0},
-        {4, 2, QStringLiteral("Abate Bovinos"), QStringLiteral("M"), true, QString(), QString(), 30},
-        {5, 2, QStringLiteral("Abate Bubalinos"), QStringLiteral("M"), true, QStringLiteral("1940"), QString(), 10},
-        {6, 3, QStringLiteral("Abate Bovinos"), QStringLiteral("M"), true, QString(), QString(), 0},
+        {3, 1, QStringLiteral("Abate Bovinos Araguaína - Linha 2"), QStringLiteral("M"), false, QString(), QString(), 0},
+        {4, 2, QStringLiteral("Abate Bovinos Rondonópolis"), QStringLiteral("M"), true, QString(), QString(), 30},
+        {5, 2, QStringLiteral("Abate Bubalinos Rondonópolis"), QStringLiteral("M"), true, QStringLiteral("1940"), QString(), 10},
+        {6, 3, QStringLiteral("Abate Bovinos Corumbá"), QStringLiteral("M"), true, QString(), QString(), 0},
     };
     return list;
 }

@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libpq-dev
   postgresql
   cups cups-client printer-driver-cups-pdf
+  qt6-translations-l10n
   fonts-liberation fontconfig poppler-utils
   valgrind
   pgbouncer

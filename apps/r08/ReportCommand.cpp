@@ -4,6 +4,7 @@
 #include "data/Error.h"
 #include "database/ConnectionText.h"
 #include "database/FormatSettings.h"
+#include "database/StrToDate.h"
 #include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
@@ -74,10 +75,13 @@ ReportOptions parse(const QStringList &args)
             o.line = id;
             o.lineText = v;
         } else if (opt == QLatin1String("--date")) {
+            // Refused with the same words as the window's date editor.
             const QString v = value();
-            o.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
-            if (!o.date.isValid())
-                throw UsageError(QStringLiteral("Data do abate inválida: '%1' (use DD/MM/AAAA).").arg(v));
+            try {
+                o.date = database::StrToDate(v);
+            } catch (const data::Error &e) {
+                throw UsageError(e.message());
+            }
         } else if (opt == QLatin1String("--destination")) {
             o.destinations << value();
         } else if (opt == QLatin1String("--lot")) {

@@ -1,5 +1,6 @@
 #include "DemoDbCommand.h"
 #include "ReportCommand.h"
+#include "database/QtTranslations.h"
 #include "host/RuntimeEnvironment.h"
 
 #include <QGuiApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     host::provideRuntimeDirectory();
     QGuiApplication app(argc, argv);
+    const database::QtTranslations qtTranslations;
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     QTextStream out(stdout);

@@ -8,6 +8,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
 #include <QToolBar>
 
 namespace {
@@ -26,10 +29,34 @@ QFrame *whitePanel(QWidget *parent, const QString &name)
     return panel;
 }
 
+bool isEnterKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 bool typesEnter(const QKeyEvent *event)
 {
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return isEnterKey(event) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool typesCtrlEnter(const QKeyEvent *event)
+{
+    return isEnterKey(event)
+           && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// Ctrl+Enter in a multi-line box starts a new line there, since Enter moves on.
+bool startNewLine(QWidget *control)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(control); plain && !plain->isReadOnly()) {
+        plain->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    if (auto *rich = qobject_cast<QTextEdit *>(control); rich && !rich->isReadOnly()) {
+        rich->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -37,6 +64,10 @@ bool typesEnter(const QKeyEvent *event)
 TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    // A fixed-size window with the system menu and the close box only: no minimise
+    // or maximise button is asked of the window manager.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setFixedSize(615, 335);
     setFont(forms::windowFont());
 
@@ -73,6 +104,26 @@ TCF_Global_Form7::~TCF_Global_Form7()
     // The controls die after this class's members, in the base destructor.
     for (QObject *control : m_exitHandlers.keys())
         disconnect(control, &QObject::destroyed, this, nullptr);
+}
+
+void TCF_Global_Form7::setVisible(bool visible)
+{
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved))
+        centreOnScreen();
+    QDialog::setVisible(visible);
+}
+
+// On the screen of the window the user works in (the host's), else on the primary
+// screen; never over the module's hidden owner, which stands at the screen's corner.
+void TCF_Global_Form7::centreOnScreen()
+{
+    const QWidget *active = QApplication::activeWindow();
+    QScreen *screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect place(QPoint(), frameGeometry().size());
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
 }
 
 void TCF_Global_Form7::resizeEvent(QResizeEvent *event)
@@ -119,7 +170,11 @@ bool TCF_Global_Form7::previewKey(QObject *receiver, QKeyEvent *event)
     // A key reaches the focus widget first and then, when ignored, its parents:
     // the form sees it once, on its way to the focused control of this window.
     auto *widget = qobject_cast<QWidget *>(receiver);
-    if (!widget || widget != QApplication::focusWidget() || widget->window() != this || !typesEnter(event))
+    if (!widget || widget != QApplication::focusWidget() || widget->window() != this)
+        return false;
+    if (typesCtrlEnter(event))
+        return startNewLine(widget);
+    if (!typesEnter(event))
         return false;
     QChar key(13);
     FormKeyPress(this, key);

@@ -14,7 +14,8 @@ class QToolBar;
 // The product's form template: a fixed-size window centred on the screen with a
 // white toolbar strip across its top. Enter moves the focus on to the next control
 // (the form sees every key before the focused control); in a data grid Enter moves
-// the current column instead. Descendants put their command buttons into ToolBar1
+// the current column instead. As Enter moves on, Ctrl+Enter starts a new line in a
+// multi-line box. Descendants put their command buttons into ToolBar1
 // and their controls below the strip (y >= 37).
 //
 // Exit handlers: a control's exit handler (setOnExit) runs when the focus leaves the
@@ -30,6 +31,9 @@ public:
 
     explicit TCF_Global_Form7(QWidget *parent = nullptr);
     ~TCF_Global_Form7() override;
+
+    // The first showing centres the window on the screen, unless it was placed.
+    void setVisible(bool visible) override;
 
     void setOnExit(QWidget *control, Handler handler);
     // The focus leaves the focused control for the form itself, so that the control's
@@ -66,6 +70,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void centreOnScreen();
     bool previewKey(QObject *receiver, QKeyEvent *event);
     void runExitHandler(QObject *control);
 

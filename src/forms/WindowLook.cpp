@@ -31,8 +31,10 @@ QToolButton *commandButton(QWidget *parent, const QString &name, const QString &
     QFont font = button->font();
     font.setBold(true);
     button->setFont(font);
+    // Navy while it can be used; a disabled command keeps the style's greyed caption.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, navy());
+    palette.setColor(QPalette::Active, QPalette::ButtonText, navy());
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, navy());
     button->setPalette(palette);
     return button;
 }

@@ -4,6 +4,7 @@
 #include "data/Error.h"
 #include "database/ConnectionText.h"
 #include "database/FormatSettings.h"
+#include "database/QtTranslations.h"
 #include "database/RotinasBanco.h"
 #include "database/TGlobal_Library.h"
 #include "lookup/TF_PesquisaGlobal7.h"
@@ -51,6 +52,7 @@ Module::Module()
     }
     else if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw data::Error(QStringLiteral("O módulo R08 precisa de um aplicativo com interface gráfica (QApplication)."));
+    m_qtTranslations = std::make_unique<database::QtTranslations>();
 
     m_application = std::make_unique<QWidget>();
     m_application->setObjectName(QStringLiteral("r08Application"));
@@ -72,6 +74,7 @@ Module::~Module()
     if (!m_released)
         releaseModuleObjects();
     m_mapeamentos.reset();
+    m_qtTranslations.reset();
     if (QCoreApplication::instance()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_application.reset();

@@ -11,6 +11,7 @@ class TF_PesquisaGlobal7Report;
 class TF_RMapeamentoCamaraResfriamentoV6;
 
 namespace database {
+class QtTranslations;
 class TGlobal_Library;
 }
 namespace mapping {
@@ -22,7 +23,8 @@ namespace host {
 // The report module from load to unload: what the exports drive. Constructing it is the
 // module's start-up (mapping tables, the application object, Global_Library, the
 // single-choice then the multi-select lookup dialog, the short date format; no database
-// connection); destroying it is the unload.
+// connection); destroying it is the unload. Qt's own dialogs speak Portuguese from
+// start-up to unload, on the module's application object or on the host's.
 //
 // Every object of the module is owned by one hidden widget that stands for the
 // application object; it goes at unload with the report windows still open. The lookup
@@ -62,6 +64,7 @@ private:
 
     std::unique_ptr<mapping::MapeamentoDadosParaJSON> m_mapeamentos;
     std::unique_ptr<QApplication> m_ownApplication;
+    std::unique_ptr<database::QtTranslations> m_qtTranslations;
     std::unique_ptr<QWidget> m_application; // hidden owner of every window of the module
     // Owned by m_application.
     database::TGlobal_Library *Global_Library = nullptr;

@@ -28,11 +28,22 @@ constexpr int kGridColumns = 11;
 
 const QString kSel = QStringLiteral("SEL");
 
-QToolButton *selectionButton(QWidget *parent, const char *name, const QString &hint, QStyle::StandardPixmap icon)
+// A selection button with a key of its own, named in its hint. The key works
+// wherever the focus is in the dialog, and clicks the button at once, while the
+// button is shown.
+QToolButton *selectionButton(QWidget *parent, const char *name, const QString &hint, const QKeySequence &key,
+                             QStyle::StandardPixmap icon)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
+    b->setToolTip(QStringLiteral("%1 (%2)").arg(hint, key.toString(QKeySequence::NativeText)));
+    auto *shortcut = new QAction(b);
+    shortcut->setShortcut(key);
+    parent->window()->addAction(shortcut);
+    QObject::connect(shortcut, &QAction::triggered, b, [b] {
+        if (b->isVisible())
+            b->click();
+    });
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(28, 27);
@@ -60,8 +71,10 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection &connection,
     words->setContentsMargins(4, 4, 4, 4);
     words->addWidget(ComboBox1);
     words->addWidget(ComboBox2);
-    words->addWidget(Word_Search);
-    words->addStretch();
+    // The word box gives the letter-case panel the width its captions need.
+    Word_Search->setMinimumWidth(0);
+    Word_Search->setMaximumWidth(QWIDGETSIZE_MAX);
+    words->addWidget(Word_Search, 1);
     pnlAtivo = new QWidget(panel4);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     pnlAtivo->setFixedHeight(22);
@@ -83,13 +96,15 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection &connection,
     left->addStretch();
     auto *panel3 = new QWidget(Panel1);
     panel3->setObjectName(QStringLiteral("Panel3"));
-    panel3->setFixedWidth(87);
     auto *radios = new QVBoxLayout(panel3);
-    radios->setContentsMargins(2, 2, 2, 2);
+    radios->setContentsMargins(2, 0, 2, 0);
     radios->setSpacing(0);
-    radios->addWidget(RadioMaiuscula);
-    radios->addWidget(RadioMinuscula);
-    radios->addWidget(RadioIdentico);
+    int captions = 0;
+    for (QRadioButton *r : {RadioMaiuscula, RadioMinuscula, RadioIdentico}) {
+        radios->addWidget(r);
+        captions = qMax(captions, r->sizeHint().width());
+    }
+    panel3->setFixedWidth(qMax(87, captions + 4));
     auto *search = new QHBoxLayout(Panel1);
     search->setContentsMargins(0, 0, 0, 0);
     search->addWidget(panel4, 1);
@@ -111,11 +126,11 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection &connection,
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
     pnlMultiplasSelecao->setFixedHeight(25);
     auto *selectAll = selectionButton(pnlMultiplasSelecao, "b_SelecionarTodos", QStringLiteral("Selecionar Todos"),
-                                      QStyle::SP_DialogApplyButton);
+                                      QKeySequence(Qt::CTRL | Qt::Key_T), QStyle::SP_DialogApplyButton);
     auto *clearAll = selectionButton(pnlMultiplasSelecao, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"),
-                                     QStyle::SP_DialogDiscardButton);
+                                     QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_DialogDiscardButton);
     auto *invert = selectionButton(pnlMultiplasSelecao, "b_InverterSelecao", QStringLiteral("Inverter Seleção"),
-                                   QStyle::SP_BrowserReload);
+                                   QKeySequence(Qt::CTRL | Qt::Key_I), QStyle::SP_BrowserReload);
     auto *strip = new QHBoxLayout(pnlMultiplasSelecao);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);

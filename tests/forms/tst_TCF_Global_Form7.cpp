@@ -77,6 +77,17 @@ private Q_SLOTS:
         QCOMPARE(m_form->ToolBar1->geometry(), QRect(0, 5, 615, 30));
         QCOMPARE(m_form->Bevel_Panel->geometry().bottom(), 36);
         QCOMPARE(m_form->font().pointSize(), 8);
+
+        // Centred on the screen, asking for the close box and system menu only.
+        const QPoint centre = m_form->screen()->availableGeometry().center();
+        // Within the window frame's few pixels, which are known only once it is shown.
+        QVERIFY2((m_form->frameGeometry().center() - centre).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("%1,%2").arg(m_form->x()).arg(m_form->y())));
+        const Qt::WindowFlags flags = m_form->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     }
 
     void enterMovesToTheNextTabStop_data()
@@ -99,6 +110,42 @@ private Q_SLOTS:
         QTest::keyClick(control(from), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(QApplication::focusWidget(), control(to));
         QCOMPARE(m_memo->toPlainText(), QString());
+    }
+
+    // Enter moves on, so Ctrl+Enter is how a person starts a new line in a multi-line
+    // box; a one-line box gets nothing from it.
+    void ctrlEnterStartsANewLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+    }
+
+    void ctrlEnterStartsANewLine()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        m_memo->setFocus();
+        QTest::keyClicks(m_memo, QStringLiteral("3"));
+        QTest::keyClick(m_memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClicks(m_memo, QStringLiteral("4"));
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral("3\n4"));
+        QCOMPARE(QApplication::focusWidget(), m_memo);
+        // A selection is replaced by the new line, as typing replaces it.
+        QTest::keyClick(m_memo, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(m_memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral("3\n\n"));
+        // Plain Enter still moves on.
+        QTest::keyClick(m_memo, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), m_grid);
+        QCOMPARE(m_memo->toPlainText(), QStringLiteral("3\n\n"));
+
+        m_first->setFocus();
+        QTest::keyClicks(m_first, QStringLiteral("3"));
+        QTest::keyClick(m_first, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(m_first->text(), QStringLiteral("3"));
+        QCOMPARE(QApplication::focusWidget(), m_first);
     }
 
     void enterInAGridMovesTheColumnAndReachesTheGrid()

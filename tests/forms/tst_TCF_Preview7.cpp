@@ -1,4 +1,5 @@
 #include "KeyScript.h"
+#include "KeyWhileBusy.h"
 #include "ModalAnswerer.h"
 #include "PdfTools.h"
 #include "SamplePages.h"
@@ -107,6 +108,43 @@ private Q_SLOTS:
         });
         QVERIFY(checked);
         QVERIFY(!preview.isVisible());
+    }
+
+    // Escape pressed while the pages are being built closes the window as soon as
+    // they are ready, whether the key went to the preview or to the window under it.
+    void escapeWhileBuilding_data()
+    {
+        QTest::addColumn<bool>("toOwner");
+        QTest::newRow("to the preview") << false;
+        QTest::newRow("to the window under it") << true;
+    }
+
+    void escapeWhileBuilding()
+    {
+        QFETCH(bool, toOwner);
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        TCF_Preview7 preview(&owner);
+        std::unique_ptr<KeyWhileBusy> key;
+        int generated = 0;
+        bool forced = false;
+        QTimer::singleShot(10000, &preview, [&] {
+            forced = true;
+            preview.close();
+        });
+        preview.Execute([&] {
+            ++generated;
+            key = std::make_unique<KeyWhileBusy>((toOwner ? &owner : static_cast<QWidget *>(&preview))->windowHandle(),
+                                                 Qt::Key_Escape);
+            return samplePages(3);
+        });
+        QVERIFY(!forced);
+        QCOMPARE(generated, 1);
+        QVERIFY(!preview.isVisible());
+        QVERIFY(key);
+        QTRY_VERIFY(key->taken());
+        QVERIFY(owner.isVisible());
     }
 
     void toolbar()

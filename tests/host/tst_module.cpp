@@ -5,9 +5,51 @@
 #include "database/TGlobal_Library.h"
 #include "host/Module.h"
 
+#include "ModalAnswerer.h"
+
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
+
+namespace {
+
+// A host's own translator: one text of its own, nothing of Qt's.
+class HostTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        return qstrcmp(context, "Host") == 0 && qstrcmp(sourceText, "Report") == 0 ? QStringLiteral("Relatório")
+                                                                                  : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// Shows a print dialog as the module's print command does and reads back its title
+// and the caption of its cancel button while it is on screen.
+QStringList shownPrintDialog()
+{
+    QStringList seen;
+    ModalAnswerer answerer;
+    answerer.setDialogHandler([&](QDialog *dialog) {
+        seen << dialog->windowTitle();
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+            seen << buttons->button(QDialogButtonBox::Cancel)->text();
+        dialog->reject();
+    });
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    dialog.exec();
+    return seen;
+}
+
+} // namespace
 
 // The module's operations seen from inside: what DBSyncXE and SetEmpresa leave on the
 // connection and in the database session.
@@ -31,6 +73,17 @@ private:
         data::Query q(connection());
         q.add(QStringLiteral("SELECT voran.pkg_voran.get_empresa() AS empresa FROM dual"));
         return q.open().value(QStringLiteral("empresa")).toDouble();
+    }
+
+    // The report window the last request opened, while it is shown.
+    static QWidget *shownReportWindow()
+    {
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("F_RMapeamentoCamaraResfriamentoV6") && w->isVisible())
+                window = w;
+        }
+        return window;
     }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -129,17 +182,49 @@ private Q_SLOTS:
         QCOMPARE(connection().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("3"));
     }
 
+    // The report window opens in the middle of the screen, not at the corner where
+    // the module's hidden owner stands, with no minimise or maximise button.
+    void theReportWindowOpensCentred()
+    {
+        dbSync(QStringLiteral("SERVER NAME=%1"));
+        m_module->Ex_F_RMapeamentoCamaraResfriamentoV6(false);
+        QWidget *window = shownReportWindow();
+        QVERIFY(window);
+        const QPoint centre = window->screen()->availableGeometry().center();
+        QVERIFY2((window->frameGeometry().center() - centre).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("%1,%2").arg(window->x()).arg(window->y())));
+        QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    // Qt's own dialogs speak Portuguese while the module is loaded; a host's
+    // translator stays, and the module takes its own away at unload.
+    void qtDialogsSpeakPortuguese()
+    {
+        m_module.reset();
+        const QStringList english = shownPrintDialog();
+        QCOMPARE(english, QStringList({QStringLiteral("Print"), QStringLiteral("Cancel")}));
+
+        HostTranslator host;
+        QCoreApplication::installTranslator(&host);
+        const auto removeHost = qScopeGuard([&] { QCoreApplication::removeTranslator(&host); });
+        m_module = std::make_unique<host::Module>();
+        QCOMPARE(shownPrintDialog(), QStringList({QStringLiteral("Imprimir"), QStringLiteral("Cancelar")}));
+        QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(QCoreApplication::translate("Host", "Report"), QStringLiteral("Relatório"));
+
+        m_module.reset();
+        QCOMPARE(shownPrintDialog(), english);
+        QCOMPARE(QCoreApplication::translate("Host", "Report"), QStringLiteral("Relatório"));
+    }
+
     // A report window left open stays after LibExit, but nothing can be started in
     // it: the connection and the lookup dialog it reads through are gone.
     void libExitDisablesTheWindowsLeftOpen()
     {
         dbSync(QStringLiteral("SERVER NAME=%1"));
         m_module->Ex_F_RMapeamentoCamaraResfriamentoV6(false);
-        QWidget *window = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("F_RMapeamentoCamaraResfriamentoV6") && w->isVisible())
-                window = w;
-        }
+        QWidget *window = shownReportWindow();
         QVERIFY(window && window->isEnabled());
         m_module->LibExit();
         QVERIFY(window->isVisible());

@@ -190,6 +190,100 @@ private Q_SLOTS:
         QCOMPARE(m_dialog->Open(), std::optional<QStringList>(numbers({1, 2, 3, 5, 6, 8})));
     }
 
+    // The selection buttons answer keys of their own, named in their hints, wherever
+    // the focus is.
+    void selectionKeys_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<bool>("fromTheGrid");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::newRow("select all, word box") << "b_SelecionarTodos" << "Selecionar Todos (Ctrl+T)"
+                                              << QKeySequence(Qt::CTRL | Qt::Key_T) << false
+                                              << numbers({1, 2, 3, 4, 5, 6, 8});
+        QTest::newRow("select all, grid") << "b_SelecionarTodos" << "Selecionar Todos (Ctrl+T)"
+                                          << QKeySequence(Qt::CTRL | Qt::Key_T) << true << numbers({1, 2, 3, 4, 5, 6, 8});
+        QTest::newRow("clear all, word box") << "b_DesmarcarTodos" << "Desmarcar Todos (Ctrl+D)"
+                                             << QKeySequence(Qt::CTRL | Qt::Key_D) << false << QStringList();
+        QTest::newRow("invert, grid") << "b_InverterSelecao" << "Inverter Seleção (Ctrl+I)"
+                                      << QKeySequence(Qt::CTRL | Qt::Key_I) << true << numbers({1, 3, 4, 5, 6});
+        QTest::newRow("invert, word box") << "b_InverterSelecao" << "Inverter Seleção (Ctrl+I)"
+                                          << QKeySequence(Qt::CTRL | Qt::Key_I) << false << numbers({1, 3, 4, 5, 6});
+    }
+
+    void selectionKeys()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, hint);
+        QFETCH(QKeySequence, key);
+        QFETCH(bool, fromTheGrid);
+        QFETCH(QStringList, ticked);
+        QCOMPARE(child<QToolButton>(qPrintable(button))->toolTip(), hint);
+        useMultipleSelection(kWithoutActive);
+        QStringList seen;
+        QString wordAfter;
+        WhenModal act(m_dialog.get(), [&] {
+            tick(1);
+            tick(6);
+            QWidget *focus = fromTheGrid ? static_cast<QWidget *>(grid()) : wordBox();
+            focus->setFocus();
+            wordBox()->setText(QStringLiteral("x"));
+            QTest::keySequence(focus, key);
+            seen = this->ticked();
+            wordAfter = wordBox()->text();
+            QTest::keyClick(grid(), Qt::Key_Escape);
+        });
+        m_dialog->Open();
+        QVERIFY(act.ran());
+        QCOMPARE(seen, ticked);
+        QCOMPARE(wordAfter, QStringLiteral("x"));
+    }
+
+    // The dialog as a person sees it: the letter-case captions whole inside the
+    // window, a tick that reads on the highlighted row as on any other, and a
+    // "Localizar" that looks disabled while it is.
+    void dialogFitsAndShowsItsState()
+    {
+        useMultipleSelection(kWithoutActive);
+        int navyWhileDisabled = -1, navyWhileEnabled = -1;
+        QList<int> tickPixels; // ticked highlighted, unticked highlighted, ticked plain
+        WhenModal act(m_dialog.get(), [&] {
+            QCOMPARE(m_dialog->size(), QSize(526, 380));
+            for (const char *name : {"RadioMaiuscula", "RadioMinuscula", "RadioIdentico"}) {
+                auto *radio = child<QRadioButton>(name);
+                QVERIFY2(radio->width() >= radio->sizeHint().width(), name);
+                QVERIFY2(radio->height() >= radio->sizeHint().height(), name);
+                const QRect inDialog(radio->mapTo(m_dialog.get(), QPoint()), radio->size());
+                QVERIFY2(m_dialog->rect().contains(inDialog), name);
+                QVERIFY2(radio->parentWidget()->rect().contains(radio->geometry()), name);
+            }
+            QVERIFY(wordBox()->width() >= 120);
+
+            auto *localiza = child<QToolButton>("B_Localiza");
+            wordBox()->clear();
+            navyWhileDisabled = navyPixels(localiza->grab().toImage());
+            wordBox()->setText(QStringLiteral("a"));
+            navyWhileEnabled = navyPixels(localiza->grab().toImage());
+
+            tick(0);
+            tick(2);
+            grid()->setCurrentIndex(grid()->model()->index(0, 1));
+            tickPixels << blackPixels(0);
+            grid()->setCurrentIndex(grid()->model()->index(1, 1));
+            tickPixels << blackPixels(1) << blackPixels(2);
+            QTest::keyClick(grid(), Qt::Key_Escape);
+        });
+        m_dialog->Open();
+        QVERIFY(act.ran());
+        QCOMPARE(navyWhileDisabled, 0);
+        QVERIFY(navyWhileEnabled > 0);
+        QCOMPARE(tickPixels.size(), 3);
+        QVERIFY2(tickPixels[0] > 4, qPrintable(QString::number(tickPixels[0])));
+        QCOMPARE(tickPixels[1], 0);
+        QVERIFY2(tickPixels[2] > 4, qPrintable(QString::number(tickPixels[2])));
+    }
+
     // The active boxes: at least one must be ticked; their searches never close
     // the dialog on one row; inactive rows are listed in red.
     void activeFilter()
@@ -586,6 +680,33 @@ private:
         grid()->setFocus();
         grid()->setCurrentIndex(grid()->model()->index(row, 0));
         QTest::keyClick(grid(), Qt::Key_Space);
+    }
+
+    // Pixels of the navy of the command captions.
+    static int navyPixels(const QImage &image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() < 50 && c.green() < 50 && c.blue() > 90 && c.blue() < 170;
+            }
+        return n;
+    }
+
+    // Near-black pixels in a row's tick cell, as the grid draws it: the tick itself
+    // (the highlight is navy and the box white, neither near black).
+    int blackPixels(int row) const
+    {
+        const QImage image = grid()->viewport()->grab().toImage();
+        const QRect r = grid()->visualRect(grid()->model()->index(row, 0));
+        int n = 0;
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+            for (int x = r.left() + 1; x < r.right(); ++x) {
+                const QColor c = image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
+                n += c.red() < 70 && c.green() < 70 && c.blue() < 70;
+            }
+        return n;
     }
 
     QPoint cellCentre(int row, int col) const { return grid()->visualRect(grid()->model()->index(row, col)).center(); }

@@ -1,5 +1,6 @@
-// r08windowshot DATABASE PNG DATE: draws the R08 window, as the module shows it for
-// company 1 of a plant database, into a picture for the README
+// r08windowshot DATABASE PNG DATE [LOOKUP-PNG]: draws the R08 window, as the module
+// shows it for company 1 of a plant database, into a picture for the README, and
+// with LOOKUP-PNG also its destination lookup with two rows ticked
 // (scripts/r08-window-screenshot.sh). Not a test; the demo database's role password
 // comes from the environment as for every connect.
 #include "data/Connection.h"
@@ -12,13 +13,46 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
 #include <cstdio>
+
+namespace {
+
+// Draws the lookup dialog once it waits for the user: two rows ticked with the space
+// bar, the highlight on the second one; then cancels it.
+bool drawLookup(TF_RMapeamentoCamaraResfriamentoV6 &window, TF_PesquisaGlobal7Report &pesquisa, const QString &png)
+{
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &pesquisa || !pesquisa.isActiveWindow())
+            return;
+        poll.stop();
+        auto *grid = pesquisa.findChild<QTableView *>();
+        for (const int row : {0, 2}) {
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+            QTest::keyClick(grid, Qt::Key_Space);
+        }
+        QApplication::processEvents();
+        saved = pesquisa.grab().save(png);
+        pesquisa.reject();
+    });
+    poll.start(20);
+    window.b_pesquisaDestino->click();
+    return saved;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fputs("uso: r08windowshot BANCO PNG DD/MM/AAAA\n", stderr);
+    if (argc != 4 && argc != 5) {
+        std::fputs("uso: r08windowshot BANCO PNG DD/MM/AAAA [PNG-PESQUISA]\n", stderr);
         return 2;
     }
     try {
@@ -36,7 +70,7 @@ int main(int argc, char **argv)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
 
         // A user who has narrowed the report to two destinations.
-        window.cxDateEditDataAbate->setDate(QDate::fromString(QString::fromLocal8Bit(argv[3]), "dd/MM/yyyy"));
+        window.cxDateEditDataAbate->setText(QString::fromLocal8Bit(argv[3]));
         window.edtDestinos->setFocus();
         window.edtDestinos->setPlainText(QStringLiteral("UE\nLG"));
         window.edtLote->setFocus();
@@ -45,6 +79,10 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
             std::fprintf(stderr, "r08windowshot: não foi possível gravar %s\n", argv[2]);
+            return 1;
+        }
+        if (argc == 5 && !drawLookup(window, pesquisa, QString::fromLocal8Bit(argv[4]))) {
+            std::fprintf(stderr, "r08windowshot: não foi possível gravar %s\n", argv[4]);
             return 1;
         }
     } catch (const data::Error &e) {

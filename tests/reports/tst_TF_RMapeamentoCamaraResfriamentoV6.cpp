@@ -1,6 +1,7 @@
 // The R08 window with real widgets on a small plant day: what it shows, how its
 // filter boxes, lookups and line list behave, and what its preview and print command
 // does with the command core's answer.
+#include "KeyWhileBusy.h"
 #include "ModalAnswerer.h"
 #include "PdfTools.h"
 #include "R08Fixture.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +132,14 @@ private:
 
     void clica(QToolButton *button) const { QTest::mouseClick(button, Qt::LeftButton); }
 
+    // The window active again once a message box has gone, as the window manager
+    // makes it (the offscreen platform leaves no window active).
+    void reactivate() const
+    {
+        m_janela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    }
+
     // Types a text into a box, replacing what it held, and leaves the focus there.
     void digita(QPlainTextEdit *edt, const QString &texto) const
     {
@@ -232,21 +242,31 @@ private Q_SLOTS:
             QCOMPARE(b->focusPolicy(), Qt::NoFocus);
     }
 
+    // What the date editor holds for a typed text, and what leaving it with Tab says:
+    // a complete text that is no real date is refused by name and keeps the focus;
+    // an empty or half-typed one is simply no date.
     void dateEditor_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("warning");
 
-        QTest::newRow("whole date") << "05032024" << QDate(2024, 3, 5);
-        QTest::newRow("half typed") << "0503" << QDate();
-        QTest::newRow("no such day") << "31022024" << QDate();
-        QTest::newRow("letters refused by the mask") << "ab05032024" << QDate(2024, 3, 5);
+        QTest::newRow("whole date") << "05032024" << QDate(2024, 3, 5) << "";
+        QTest::newRow("leap day") << "29022024" << QDate(2024, 2, 29) << "";
+        QTest::newRow("no such day") << "31022026" << QDate() << "'31/02/2026' não é uma data válida";
+        QTest::newRow("29 February of a common year") << "29022023" << QDate() << "'29/02/2023' não é uma data válida";
+        QTest::newRow("no such month") << "01132024" << QDate() << "'01/13/2024' não é uma data válida";
+        QTest::newRow("zeros") << "00000000" << QDate() << "'00/00/0000' não é uma data válida";
+        QTest::newRow("half typed") << "1512" << QDate() << "";
+        QTest::newRow("empty") << "" << QDate() << "";
+        QTest::newRow("letters refused by the mask") << "ab05032024" << QDate(2024, 3, 5) << "";
     }
 
     void dateEditor()
     {
         QFETCH(QString, typed);
         QFETCH(QDate, date);
+        QFETCH(QString, warning);
         MaskedDateEdit *editor = m_janela->cxDateEditDataAbate;
         editor->setFocus();
         editor->selectAll();
@@ -255,6 +275,73 @@ private Q_SLOTS:
         editor->setCursorPosition(0);
         QTest::keyClicks(editor, typed);
         QCOMPARE(editor->date(), date);
+
+        ModalAnswerer answerer;
+        QTest::keyClick(editor, Qt::Key_Tab);
+        if (warning.isEmpty()) {
+            QCOMPARE(answerer.texts(), QStringList());
+            QCOMPARE(QApplication::focusWidget(), m_janela->edtDestinos);
+            return;
+        }
+        QCOMPARE(answerer.texts(), QStringList{warning});
+        QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+        reactivate();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+        QCOMPARE(editor->selectedText(), editor->text());
+        // Put right, the date lets the user go on.
+        QTest::keyClicks(editor, QStringLiteral("05032024"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), m_janela->edtDestinos);
+    }
+
+    // However the user leaves an editor holding an impossible date, the warning is
+    // all that happens: no lookup opens, no scratch key is refilled, no command runs.
+    void anImpossibleDateRunsNothing_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("click in the lot box") << "click edtLote";
+        QTest::newRow("preview button") << "B_Visualiza";
+        QTest::newRow("print button") << "B_Imprime";
+        QTest::newRow("lot lookup button") << "btnLote";
+        QTest::newRow("chamber lookup button") << "btnCamara";
+        QTest::newRow("destination lookup button") << "b_pesquisaDestino";
+    }
+
+    void anImpossibleDateRunsNothing()
+    {
+        QFETCH(QString, leaving);
+        Janela &w = *m_janela;
+        for (const int c : {1, 3, 4}) {
+            database::LimpaClausulaIn(conexao(), c);
+            database::InsereClausulaIn(conexao(), c, 99);
+        }
+        digita(w.edtLote, QStringLiteral("1"));
+        digita(w.edtCamara, QStringLiteral("3"));
+        MaskedDateEdit *editor = w.cxDateEditDataAbate;
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("31022026"));
+
+        ModalAnswerer answerer;
+        int dialogs = 0;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++dialogs;
+            d->reject();
+        });
+        if (leaving == QLatin1String("Enter"))
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (leaving == QLatin1String("click edtLote"))
+            QTest::mouseClick(w.edtLote->viewport(), Qt::LeftButton);
+        else
+            clica(w.findChild<QToolButton *>(leaving));
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("'31/02/2026' não é uma data válida")});
+        QCOMPARE(dialogs, 0);
+        reactivate();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+        for (const int c : {1, 3, 4})
+            QCOMPARE(chave(c), QStringList{QStringLiteral("99")});
     }
 
     // Leaving a box sets its side label: what an empty box means, or nothing.
@@ -288,6 +375,35 @@ private Q_SLOTS:
         digita(edt, text);
         QTest::keyClick(edt, Qt::Key_Tab);
         QCOMPARE(side->text(), label);
+    }
+
+    // Several values typed by hand: Ctrl+Enter starts a new line in each filter box,
+    // pasted lines stay lines, and Enter still moves on.
+    void severalValuesTypedByHand()
+    {
+        Janela &w = *m_janela;
+        const QList<QPair<QPlainTextEdit *, QWidget *>> boxes{{w.edtDestinos, w.edtLote},
+                                                              {w.edtLote, w.edtCamara},
+                                                              {w.edtCamara, w.chkExibirConformePara}};
+        for (const auto &[edt, next] : boxes) {
+            edt->setFocus();
+            QTest::keyClicks(edt, QStringLiteral("3"));
+            QTest::keyClick(edt, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClicks(edt, QStringLiteral("4"));
+            QTest::keyClick(edt, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+            QApplication::clipboard()->setText(QStringLiteral("5\n6"));
+            QTest::keyClick(edt, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edt->toPlainText(), QStringLiteral("3\n4\n5\n6"));
+            QTest::keyClick(edt, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        // The command reads one value per line.
+        w.cxDateEditDataAbate->setDate(QDate(2020, 1, 1));
+        ModalAnswerer answerer;
+        clica(w.B_Visualiza);
+        QCOMPARE(answerer.texts(), QStringList{kSemDados});
+        for (const int c : {1, 3, 4})
+            QCOMPARE(chave(c), QStringList({"3", "4", "5", "6"}));
     }
 
     // F3 in a box runs its lookup whatever the shift state; other keys do not.
@@ -617,6 +733,40 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts(), QStringList());
         QTRY_VERIFY(!preview);
         QCOMPARE(w.comando().dados().cds_Relatorio.recordCount(), 2);
+    }
+
+    // Escape pressed while the report's data is read reaches this window only after
+    // the read, when an opening preview would block it: no preview is shown, nothing
+    // is said, and the next command previews as usual.
+    void escapeWhileThePreviewIsBuilt()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        std::unique_ptr<KeyWhileBusy> key;
+        const QMetaObject::Connection reading =
+            connect(&conexao(), &data::Connection::executed, this, [&] {
+                if (!key)
+                    key = std::make_unique<KeyWhileBusy>(w.windowHandle(), Qt::Key_Escape);
+            });
+        int previews = 0;
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++previews;
+            d->close();
+        });
+        clica(w.B_Visualiza);
+        disconnect(reading);
+        QVERIFY(key);
+        QTRY_VERIFY(key->taken());
+        key.reset();
+        QCOMPARE(previews, 0);
+        QVERIFY(!w.findChild<TCF_Preview7 *>());
+        QCOMPARE(answerer.texts(), QStringList());
+        QVERIFY(w.isVisible());
+
+        clica(w.B_Visualiza);
+        QCOMPARE(previews, 1);
+        QCOMPARE(answerer.texts(), QStringList());
     }
 
     // The print button prints the report through the print dialog: here to a PDF

@@ -54,8 +54,6 @@ private Q_SLOTS:
         QTest::newRow("dois bancos") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--connection-file"),
                                                      QStringLiteral("c.txt"), pdf, arquivo});
         QTest::newRow("pdf e impressora") << QStringList({db, QStringLiteral("x.db"), pdf, arquivo, QStringLiteral("--print")});
-        QTest::newRow("data inválida") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--date"),
-                                                       QStringLiteral("2024-03-05"), pdf, arquivo});
         QTest::newRow("opção desconhecida") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--lote"),
                                                             QStringLiteral("1"), pdf, arquivo});
         QTest::newRow("valor faltando") << QStringList({db, QStringLiteral("x.db"), pdf});
@@ -129,6 +127,36 @@ private Q_SLOTS:
         const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                           | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(runtime.permissions() & outros, QFile::Permissions());
+    }
+
+    // A slaughter date is refused in the words of the window's date editor, and a
+    // leap day is a date.
+    void dataDoAbate_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("dia que não existe") << "31/02/2026" << 2 << "'31/02/2026' não é uma data válida";
+        QTest::newRow("29 de fevereiro fora do bissexto") << "29/02/2023" << 2 << "'29/02/2023' não é uma data válida";
+        QTest::newRow("meia data") << "15/12/" << 2 << "'15/12/' não é uma data válida";
+        QTest::newRow("outro formato") << "2024-03-05" << 2 << "'2024-03-05' não é uma data válida";
+        QTest::newRow("29 de fevereiro bissexto") << "29/02/2024" << 3 << "";
+    }
+
+    void dataDoAbate()
+    {
+        QFETCH(QString, data);
+        QFETCH(int, codigo);
+        QFETCH(QString, mensagem);
+        const QString pdf = m_dir.filePath(QStringLiteral("data.pdf"));
+        const Saida s = roda({QStringLiteral("--connection-file"), arquivoDeConexao(), QStringLiteral("--date"), data,
+                              QStringLiteral("--pdf"), pdf});
+        QCOMPARE(s.codigo, codigo);
+        if (codigo == 2)
+            QVERIFY2(s.err.split(QLatin1Char('\n')).contains(mensagem), qPrintable(s.err));
+        else
+            QCOMPARE(s.out, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! \n"));
+        QVERIFY(!QFile::exists(pdf));
     }
 
     void semMapeamentoNaData()

@@ -85,6 +85,24 @@ private Q_SLOTS:
         role.execute();
     }
 
+    // The line list shows descriptions only: every line a user may choose, of any
+    // company, reads differently.
+    void linesCanBeToldApart()
+    {
+        TestDatabase db;
+        auto c = db.connection();
+        schema::DemoPlantOptions options;
+        options.animals = 5;
+        options.date = QDate(2024, 3, 5);
+        options.rolePassword = TestDatabase::rolePassword();
+        schema::DemoPlant(options).write(*c);
+        const char *choosable = " FROM voran_pcp.linha_producao WHERE ativa = 1 AND tipo_processo = 'M'";
+        const int lines = count(*c, qPrintable(QStringLiteral("SELECT count(*)") + QLatin1String(choosable)));
+        QVERIFY(lines >= 3);
+        QCOMPARE(count(*c, qPrintable(QStringLiteral("SELECT count(DISTINCT descricao)") + QLatin1String(choosable))),
+                 lines);
+    }
+
     void refusesUnusableOptions_data()
     {
         QTest::addColumn<int>("animals");

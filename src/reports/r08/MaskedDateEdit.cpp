@@ -1,6 +1,7 @@
 #include "MaskedDateEdit.h"
 
 #include "database/FormatSettings.h"
+#include "database/StrToDate.h"
 
 #include <QRegularExpression>
 
@@ -33,4 +34,10 @@ void MaskedDateEdit::setDate(const QDate &date)
         setText(date.toString(database::FormatSettings::shortDateFormat()));
     else
         clear();
+}
+
+void MaskedDateEdit::confirmDate() const
+{
+    if (isComplete())
+        database::StrToDate(text());
 }

@@ -7,10 +7,13 @@
 #include "R08Pesquisas.h"
 #include "R08Report.h"
 #include "data/Connection.h"
+#include "data/Error.h"
 #include "database/RotinasBanco.h"
+#include "forms/BusyInput.h"
 #include "forms/HandleEvent.h"
 #include "forms/Messages.h"
 #include "forms/PrintReport.h"
+#include "forms/SilentAbort.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/WindowLook.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
@@ -216,6 +219,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::ligaEventos()
     clique(btnLote, &TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick);
     clique(btnCamara, &TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick);
 
+    setOnExit(cxDateEditDataAbate, [this](QObject *Sender) { cxDateEditDataAbateExit(Sender); });
     setOnExit(edtDestinos, [this](QObject *Sender) { edtDestinosExit(Sender); });
     setOnExit(edtLote, [this](QObject *Sender) { edtLoteExit(Sender); });
     setOnExit(edtCamara, [this](QObject *Sender) { edtCamaraExit(Sender); });
@@ -287,14 +291,35 @@ void TF_RMapeamentoCamaraResfriamentoV6::pesquisa(const QString &sql, QPlainText
     (this->*exit)(edt);
 }
 
+void TF_RMapeamentoCamaraResfriamentoV6::cxDateEditDataAbateExit(QObject *)
+{
+    confereDataDoAbate();
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::confereDataDoAbate()
+{
+    try {
+        cxDateEditDataAbate->confirmDate();
+    } catch (const data::Error &e) {
+        forms::showWarning(this, e.message());
+        cxDateEditDataAbate->setFocus(Qt::OtherFocusReason);
+        // Selected once the focus change that met the date is over (leaving an editor
+        // clears its selection), so that typing replaces the date.
+        QMetaObject::invokeMethod(cxDateEditDataAbate, &QLineEdit::selectAll, Qt::QueuedConnection);
+        throw forms::SilentAbort();
+    }
+}
+
 void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 {
+    confereDataDoAbate();
     m_comando->preencheChave(3, edtDestinos->toPlainText(), false);
     pesquisa(r08::sqlPesquisaDestino(), edtDestinos, &TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 {
+    confereDataDoAbate();
     // A date on or before the zero of the day count (30/12/1899) is no date either.
     const QDate data = cxDateEditDataAbate->date();
     if (!data.isValid() || data <= QDate(1899, 12, 30)) {
@@ -308,6 +333,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 
 void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
 {
+    confereDataDoAbate();
     m_comando->preencheChave(1, edtCamara->toPlainText(), true);
     // Without a date the chamber list is that of the zero day, which opened no chamber.
     QDate data = cxDateEditDataAbate->date();
@@ -371,6 +397,7 @@ r08::R08Parametros TF_RMapeamentoCamaraResfriamentoV6::parametros() const
 
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *Sender)
 {
+    confereDataDoAbate();
     const r08::R08Parametros p = parametros();
     // The signature block and the quarantine caption follow their boxes even when
     // the master turns out empty.
@@ -383,6 +410,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *Sender)
         forms::printWithDialog(this, m_relatorio->gera(p));
         return;
     }
+    // Escape pressed while the data was read: the user no longer wants the preview.
+    if (forms::escapePressedWhileBusy())
+        return;
     const auto release = [](TCF_Preview7 *window) { window->deleteLater(); };
     const std::unique_ptr<TCF_Preview7, decltype(release)> preview(new TCF_Preview7(this), release);
     preview->Execute([this, p] { return m_relatorio->gera(p); });

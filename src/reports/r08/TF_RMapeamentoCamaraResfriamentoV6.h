@@ -85,6 +85,7 @@ private:
     void b_pesquisaDestinoClick(QObject *Sender);
     void btnLoteClick(QObject *Sender);
     void btnCamaraClick(QObject *Sender);
+    void cxDateEditDataAbateExit(QObject *Sender);
     void edtDestinosExit(QObject *Sender);
     void edtLoteExit(QObject *Sender);
     void edtCamaraExit(QObject *Sender);
@@ -94,6 +95,9 @@ private:
 
     // Hands a statement to the lookup dialog and appends the chosen values to the box.
     void pesquisa(const QString &sql, QPlainTextEdit *edt, void (TF_RMapeamentoCamaraResfriamentoV6::*exit)(QObject *));
+    // A complete date text that is no real date is refused: a warning naming the
+    // text, the focus back in the editor, and the action that met it ends quietly.
+    void confereDataDoAbate();
     // The company of the line that is current in the production-line list.
     std::optional<double> empresaDaLinha() const;
     r08::R08Parametros parametros() const;
