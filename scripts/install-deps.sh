@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   postgresql
   fonts-liberation fontconfig poppler-utils
+  libqpdf-dev qpdf libxlsxwriter-dev
   valgrind
   pgbouncer
 )
