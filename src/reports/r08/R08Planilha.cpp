@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -207,27 +207,27 @@ QString campoCsv(const QVariant &valor, Tipo tipo)
 
 void gravaPlanilha(const QVector<Tabela> &tabelas, const QString &arquivo)
 {
-    // The workbook library writes a file by name: it is built under a temporary name
-    // in the target's folder, so that the rename to the target is atomic.
+    // The workbook library writes a file by name: it is built in a temporary folder
+    // beside the target, where it is created as any new file is, so that the rename
+    // onto the target is atomic and the file has the usual permissions.
     const QFileInfo destino(arquivo);
-    QTemporaryFile temporario(destino.absoluteDir().filePath(QLatin1Char('.') + destino.fileName()
-                                                             + QStringLiteral(".XXXXXX")));
-    if (!temporario.open())
+    QTemporaryDir temporario(destino.absoluteDir().filePath(QLatin1Char('.') + destino.fileName()
+                                                            + QStringLiteral(".XXXXXX")));
+    if (!temporario.isValid())
         throw erroGravacao(arquivo, temporario.errorString());
-    temporario.close();
+    const QString construcao = temporario.filePath(destino.fileName());
 
     QString motivo;
     {
-        Pasta pasta(temporario.fileName());
+        Pasta pasta(construcao);
         for (const Tabela &tabela : tabelas)
             pasta.escreve(tabela);
         motivo = pasta.fecha();
     }
     if (!motivo.isEmpty())
         throw erroGravacao(arquivo, motivo);
-    if (std::rename(QFile::encodeName(temporario.fileName()).constData(), QFile::encodeName(arquivo).constData()) != 0)
+    if (std::rename(QFile::encodeName(construcao).constData(), QFile::encodeName(arquivo).constData()) != 0)
         throw erroGravacao(arquivo, QString::fromLocal8Bit(std::strerror(errno)));
-    temporario.setAutoRemove(false);
 }
 
 void gravaCsv(const Tabela &tabela, const QString &arquivo)
