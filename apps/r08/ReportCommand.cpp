@@ -38,13 +38,15 @@ struct ReportOptions
     bool signatures = false;
     bool quarantine = false;
     bool help = false;
-    r08::R08Destino destino;
+    std::optional<r08::R08Destino> destino; // the printed report, when asked for
+    QString planilha, csv;                 // the exports, when asked for
 };
 
 ReportOptions parse(const QStringList &args)
 {
     ReportOptions o;
-    bool pdf = false, print = false;
+    bool pdf = false, print = false, pdfA = false;
+    r08::R08Destino destino;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &opt = args.at(i);
         const auto value = [&]() -> QString {
@@ -96,21 +98,34 @@ ReportOptions parse(const QStringList &args)
             o.quarantine = true;
         } else if (opt == QLatin1String("--pdf")) {
             pdf = true;
-            o.destino.tipo = r08::R08Destino::Tipo::Pdf;
-            o.destino.arquivo = value();
+            destino.tipo = r08::R08Destino::Tipo::Pdf;
+            destino.arquivo = value();
+        } else if (opt == QLatin1String("--pdfa")) {
+            pdfA = true;
         } else if (opt == QLatin1String("--print")) {
             print = true;
-            o.destino.tipo = r08::R08Destino::Tipo::Impressora;
+            destino.tipo = r08::R08Destino::Tipo::Impressora;
             if (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
-                o.destino.impressora = args.at(++i);
+                destino.impressora = args.at(++i);
+        } else if (opt == QLatin1String("--xlsx")) {
+            o.planilha = value();
+        } else if (opt == QLatin1String("--csv")) {
+            o.csv = value();
         } else {
             throw UsageError(QStringLiteral("Opção desconhecida: %1").arg(opt));
         }
     }
     if (o.database.isEmpty() == o.connectionFile.isEmpty())
         throw UsageError(QStringLiteral("Informe o banco com --db ou com --connection-file (um dos dois)."));
-    if (pdf == print)
+    if (pdf && print)
         throw UsageError(QStringLiteral("Informe o destino com --pdf ou com --print (um dos dois)."));
+    if (!pdf && !print && o.planilha.isEmpty() && o.csv.isEmpty())
+        throw UsageError(QStringLiteral("Informe o destino com --pdf, --print, --xlsx ou --csv."));
+    if (pdfA && !pdf)
+        throw UsageError(QStringLiteral("A opção --pdfa vale só com --pdf."));
+    destino.pdfA = pdfA;
+    if (pdf || print)
+        o.destino = destino;
     return o;
 }
 
@@ -169,7 +184,12 @@ int run(const ReportOptions &o, QTextStream &out)
         out << r08::R08Command::mensagemSemDados() << Qt::endl;
         return 3;
     }
-    r08::geraRelatorio(command, o.destino);
+    if (!o.planilha.isEmpty())
+        r08::exportaPlanilha(command, o.planilha);
+    if (!o.csv.isEmpty())
+        r08::exportaCsv(command, o.csv);
+    if (o.destino)
+        r08::geraRelatorio(command, *o.destino);
     return 0;
 }
 
@@ -181,7 +201,9 @@ QString reportUsage()
         "r08 report (--db ARQUIVO | --connection-file ARQUIVO) [--company N] [--line ID]\n"
         "           [--date DD/MM/AAAA] [--destination SIGLA]... [--lot N]... [--chamber N]...\n"
         "           [--no-conforme-para] [--signatures] [--include-quarantine]\n"
-        "           (--pdf ARQUIVO | --print [IMPRESSORA])\n"
+        "           [--pdf ARQUIVO [--pdfa] | --print [IMPRESSORA]] [--xlsx ARQUIVO] [--csv ARQUIVO]\n"
+        "  Ao menos um destino. --pdfa: PDF/A-1b para arquivamento. --xlsx: planilha com as\n"
+        "  abas Carcaças, Resumo e Legendas; --csv: as carcaças, separadas por ponto e vírgula.\n"
         "  Sem --line: a primeira linha da empresa; sem --date: hoje.\n"
         "  Saída: 0 gerado, 1 erro, 2 uso incorreto, 3 nenhum mapeamento na data.\n");
 }

@@ -43,6 +43,12 @@ public:
     void setBeforePrint(std::function<void()> callback) { m_beforePrint = std::move(callback); }
     const std::function<void()> &beforePrint() const { return m_beforePrint; }
 
+    // Gives the band an entry in the document outline each time it prints: the text
+    // the callback returns (run after the before-print callback, the data source on
+    // the band's row; an empty text adds no entry), pointing where the band landed.
+    void setOutlineCaption(std::function<QString()> caption) { m_outlineCaption = std::move(caption); }
+    const std::function<QString()> &outlineCaption() const { return m_outlineCaption; }
+
 private:
     double m_height = 0;
     bool m_mayGrow = false;
@@ -51,6 +57,7 @@ private:
     bool m_sharedBorders = false;
     double m_cellTextMargin = 0;
     std::function<void()> m_beforePrint;
+    std::function<QString()> m_outlineCaption;
 };
 
 } // namespace reporting

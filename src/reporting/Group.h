@@ -3,6 +3,7 @@
 #include "Band.h"
 
 #include <QString>
+#include <functional>
 
 namespace reporting {
 
@@ -34,12 +35,19 @@ public:
     bool keepsTogether() const { return m_keepTogether; }
     void setKeepsTogether(bool on) { m_keepTogether = on; }
 
+    // Gives each run of the group one entry in the document outline, where its header
+    // first prints (not where it is reprinted on later pages): the text the callback
+    // returns with the data source on the group's first row (empty: no entry).
+    void setOutlineCaption(std::function<QString()> caption) { m_outlineCaption = std::move(caption); }
+    const std::function<QString()> &outlineCaption() const { return m_outlineCaption; }
+
 private:
     QString m_field;
     Band m_header, m_footer;
     bool m_newPage = false;
     bool m_reprintHeader = false;
     bool m_keepTogether = false;
+    std::function<QString()> m_outlineCaption;
 };
 
 } // namespace reporting

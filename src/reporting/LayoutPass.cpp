@@ -445,15 +445,31 @@ void LayoutPass::emit(const Placed &item, int page, double x, double y)
     }
 }
 
-void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run)
+void LayoutPass::addOutline(std::initializer_list<const std::function<QString()> *> captions, int page, double top)
+{
+    if (measuring() || page < 0)
+        return;
+    for (const std::function<QString()> *caption : captions) {
+        if (!caption || !*caption)
+            continue;
+        const QString text = (*caption)();
+        if (!text.isEmpty())
+            m_model.outline.append(OutlineEntry{text, page, top});
+    }
+}
+
+void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run, const std::function<QString()> *groupOutline)
 {
     run.reposition();
     if (band.beforePrint()) {
         band.beforePrint()();
         run.reposition();
     }
-    if (!band.isVisible())
+    if (!band.isVisible()) {
+        // A group whose header is hidden still starts here.
+        addOutline({groupOutline}, flow.page(), flow.y());
         return;
+    }
     if (band.startsNewPage() && !flow.atTop())
         flow.breakPage();
     const CellScope cells(*this, band);
@@ -463,7 +479,7 @@ void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run)
         return e->kind() == Element::Kind::SubReport && e->isVisible();
     });
     if (flowing) {
-        printFlowingBand(band, flow, run);
+        printFlowingBand(band, flow, run, groupOutline);
         return;
     }
     const Strips strips = Strips::of(all, 0);
@@ -472,6 +488,7 @@ void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run)
         flow.breakArea();
         block = measure(all, 0, band.height(), band.mayGrow(), run, strips); // the break may change what prints
     }
+    addOutline({groupOutline, &band.outlineCaption()}, flow.page(), flow.y());
     emitCells(band, block, flow.page(), flow.left(), flow.y());
     flow.advanceTo(flow.y() + block.height);
 }
@@ -479,7 +496,8 @@ void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run)
 // A band holding sub-reports: its other elements print where the band starts, the
 // sub-reports run on (possibly over columns and pages), elements placed below them
 // follow where they end, and the band ends below the last of them.
-void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
+void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run,
+                                  const std::function<QString()> *groupOutline)
 {
     const auto all = pointers(band);
     const size_t n = all.size();
@@ -516,6 +534,7 @@ void LayoutPass::printFlowingBand(Band &band, Flow &flow, ReportRun &run)
     const int startPage = flow.page();
     const double startX = flow.left();
     const double startY = flow.y();
+    addOutline({groupOutline, &band.outlineCaption()}, startPage, startY);
     emitCells(band, block, startPage, startX, startY);
 
     struct End

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,7 +35,9 @@ public:
 
     // Runs the band's callback, then prints it at the flow's position, moving to the
     // next column or page first when it does not fit. Sub-reports inside run on.
-    void printBand(Band &band, Flow &flow, ReportRun &run);
+    // The band's outline entry, and groupOutline's when given (a group starting with
+    // this header), point where the band landed.
+    void printBand(Band &band, Flow &flow, ReportRun &run, const std::function<QString()> *groupOutline = nullptr);
 
     // Height a sub-report would take if nothing stopped it.
     double measureSubReport(SubReport &subReport);
@@ -83,7 +87,9 @@ private:
     void emit(const Block &block, int page, double x, double y);
     void emitCells(const Band &band, const Block &block, int page, double x, double y);
     void emit(const Placed &item, int page, double x, double y);
-    void printFlowingBand(Band &band, Flow &flow, ReportRun &run);
+    void printFlowingBand(Band &band, Flow &flow, ReportRun &run, const std::function<QString()> *groupOutline);
+    // Entries for the given captions (null or empty ones add none), in that order.
+    void addOutline(std::initializer_list<const std::function<QString()> *> captions, int page, double top);
     QString textOf(const TextElement &text, ReportRun &run) const;
     const TextMetrics &metrics(const FontSpec &font);
 

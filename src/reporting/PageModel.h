@@ -68,11 +68,23 @@ struct Page
     QVector<TextRun> texts;
 };
 
+// An entry of the document's outline (a PDF viewer's bookmarks pane): where a band
+// or group that declared one landed.
+struct OutlineEntry
+{
+    QString caption;
+    int page = 0;         // index into PageModel::pages
+    double top = 0;       // mm from the top of the paper
+};
+
 struct PageModel
 {
     QString title;        // document title (PDF metadata, print job name)
     QString creator;      // the program that made the document (PDF metadata)
+    QString author;       // document author and subject (PDF metadata); may be empty
+    QString subject;
     QVector<Page> pages;
+    QVector<OutlineEntry> outline; // in the order the entries printed
 };
 
 } // namespace reporting

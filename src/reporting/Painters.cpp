@@ -1,8 +1,10 @@
 #include "Painters.h"
 
+#include "PdfDocument_p.h"
 #include "TextMetrics.h"
 #include "Error.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -121,32 +123,33 @@ QImage renderPage(const Page &page, double dpi)
     return image;
 }
 
-void writePdf(const PageModel &model, const QString &path)
+namespace {
+
+// The pages (indices into the model, in printing order) as a PDF in memory, then
+// completed with bookmarks and document properties and written whole or not at all.
+void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options)
 {
     auto fail = [&path](const QString &why) {
         return Error(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
                                .arg(path, why));
     };
-    if (model.pages.isEmpty())
+    if (pages.isEmpty())
         throw fail(QStringLiteral("o relatório não tem páginas."));
 
-    // QSaveFile writes beside the target and renames on commit: a failure leaves
-    // neither a truncated file nor a damaged earlier one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail(file.errorString());
+    QBuffer painted;
+    painted.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&painted);
+        if (options.archival)
+            writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setTitle(model.title);
         writer.setCreator(model.creator);
-        writer.setPageLayout(pageLayoutFor(model.pages.first().size));
+        writer.setPageLayout(pageLayoutFor(model.pages.at(pages.first()).size));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             throw fail(QStringLiteral("o gerador de PDF não pôde iniciar."));
-        }
-        for (qsizetype i = 0; i < model.pages.size(); ++i) {
-            const Page &page = model.pages.at(i);
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const Page &page = model.pages.at(pages.at(i));
             if (i > 0) {
                 writer.setPageLayout(pageLayoutFor(page.size));
                 writer.newPage();
@@ -155,6 +158,28 @@ void writePdf(const PageModel &model, const QString &path)
         }
         painter.end();
     }
+    // An entry points at the first printed copy of its page; entries of pages left
+    // out of the file are left out too.
+    QVector<pdfdocument::Bookmark> bookmarks;
+    for (const OutlineEntry &entry : model.outline) {
+        const qsizetype at = pages.indexOf(entry.page);
+        if (at >= 0)
+            bookmarks.append({entry.caption, int(at), entry.top});
+    }
+    QByteArray finished;
+    try {
+        finished = pdfdocument::complete(painted.data(), bookmarks,
+                                         {model.author, model.subject, QDateTime::currentDateTime(), options.archival});
+    } catch (const std::exception &e) {
+        throw fail(QString::fromLocal8Bit(e.what()));
+    }
+
+    // QSaveFile writes beside the target and renames on commit: a failure leaves
+    // neither a truncated file nor a damaged earlier one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail(file.errorString());
+    file.write(finished);
     // Flushed here, where a failure keeps the system's reason (a full disk): commit()
     // would flush and close in one step and report only that it failed.
     file.flush();
@@ -165,6 +190,16 @@ void writePdf(const PageModel &model, const QString &path)
     }
     if (!file.commit())
         throw fail(file.errorString());
+}
+
+} // namespace
+
+void writePdf(const PageModel &model, const QString &path, const PdfOptions &options)
+{
+    QList<int> pages;
+    for (int i = 0; i < model.pages.size(); ++i)
+        pages.append(i);
+    writePdfPages(model, pages, path, options);
 }
 
 void printReport(const PageModel &model, QPrinter &printer)
@@ -181,6 +216,17 @@ void printReport(const PageModel &model, QPrinter &printer)
 
     if (!model.title.isEmpty())
         printer.setDocName(model.title);
+
+    // A PDF file chosen in the print dialog is the same file as the command line's.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QList<int> pages;
+        for (int copy = 0; copy < qMax(1, printer.copyCount()); ++copy) {
+            for (int number : numbers)
+                pages.append(number - 1);
+        }
+        writePdfPages(model, pages, printer.outputFileName(), {});
+        return;
+    }
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutFor(model.pages.at(numbers.first() - 1).size));
 

@@ -22,17 +22,24 @@ void paintPage(QPainter &painter, const Page &page, double unitsPerMm);
 // factor z is 96 * z), on white paper.
 QImage renderPage(const Page &page, double dpi);
 
+struct PdfOptions
+{
+    bool archival = false; // PDF/A-1b, for keeping the file for years
+};
+
 // Writes the whole report to a PDF file, one PDF page per page of the model at the
-// page's paper size, fonts embedded, the model's title as document title. The file
-// is written whole or not at all: an existing file of that name is replaced only
-// once the new one is complete. The model's title and creator become the document's.
-// Throws reporting::Error naming the path on failure.
-void writePdf(const PageModel &model, const QString &path);
+// page's paper size, fonts embedded, the model's title, creator, author and subject as
+// document properties and its outline as the file's bookmarks. The file is written
+// whole or not at all: an existing file of that name is replaced only once the new
+// one is complete. Throws reporting::Error naming the path on failure.
+void writePdf(const PageModel &model, const QString &path, const PdfOptions &options = {});
 
 // Prints the report on a printer the caller has set up (usually through the print
 // dialog): the printer's from/to page range (none: every page) and copy count are
-// honoured; the job is named after the model's title. Throws reporting::Error when
-// the printer cannot start or the range holds no page of the report.
+// honoured; the job is named after the model's title. A printer that prints to a PDF
+// file writes it as writePdf does (bookmarks of the printed pages included). Throws
+// reporting::Error when the printer cannot start or the range holds no page of the
+// report.
 void printReport(const PageModel &model, QPrinter &printer);
 
 } // namespace reporting

@@ -95,9 +95,9 @@ double ReportRun::endY() const
     return std::max({m_y, m_maxY, m_rowBottom});
 }
 
-void ReportRun::printBand(Band &band)
+void ReportRun::printBand(Band &band, const std::function<QString()> *groupOutline)
 {
-    m_pass.printBand(band, *this, *this);
+    m_pass.printBand(band, *this, *this, groupOutline);
 }
 
 void ReportRun::printDetail(int row)
@@ -144,7 +144,7 @@ int ReportRun::printGroup(int level, int row)
 
     m_pass.resetCalcs(m_calcs, &group);
     setRole(bandRole);
-    printBand(group.header());
+    printBand(group.header(), &group.outlineCaption());
     m_openGroups.push_back(level);
     int next = row;
     while (inGroup(level, next)) {

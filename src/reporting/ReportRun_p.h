@@ -2,7 +2,9 @@
 
 #include "Flow_p.h"
 
+#include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace reporting {
@@ -50,7 +52,7 @@ public:
 private:
     enum class Role { Full, Column };
     void setRole(Role role);
-    void printBand(Band &band);
+    void printBand(Band &band, const std::function<QString()> *groupOutline = nullptr);
     void printDetail(int row);
     int printGroup(int level, int row);
     bool inGroup(int level, int row);

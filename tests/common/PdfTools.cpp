@@ -1,5 +1,7 @@
 #include "PdfTools.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
 
@@ -47,6 +49,43 @@ QString info(const QString &path)
 QString fonts(const QString &path)
 {
     return run(QStringLiteral("pdffonts"), {path});
+}
+
+QString metadata(const QString &path)
+{
+    return run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
+}
+
+namespace {
+
+QJsonObject qpdfJson(const QString &path, const QString &key)
+{
+    const QString json = run(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=") + key, path});
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+void addItems(const QJsonArray &items, QStringList &out)
+{
+    for (const QJsonValue &item : items) {
+        const QJsonObject o = item.toObject();
+        out.append(o.value(QStringLiteral("title")).toString() + QStringLiteral(" @ ")
+                   + QString::number(o.value(QStringLiteral("destpageposfrom1")).toInt()));
+        addItems(o.value(QStringLiteral("kids")).toArray(), out);
+    }
+}
+
+} // namespace
+
+QStringList outline(const QString &path)
+{
+    QStringList out;
+    addItems(qpdfJson(path, QStringLiteral("outlines")).value(QStringLiteral("outlines")).toArray(), out);
+    return out;
+}
+
+QJsonObject objects(const QString &path)
+{
+    return qpdfJson(path, QStringLiteral("qpdf")).value(QStringLiteral("qpdf")).toArray().at(1).toObject();
 }
 
 } // namespace pdftools

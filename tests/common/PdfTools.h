@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -13,5 +14,12 @@ QStringList pageTexts(const QString &path);
 // The output of pdfinfo / pdffonts, as printed.
 QString info(const QString &path);
 QString fonts(const QString &path);
+// pdfinfo -meta: the XMP metadata packet.
+QString metadata(const QString &path);
+
+// The file's bookmarks, as qpdf reads them: "caption @ page" (pages from 1), in order.
+QStringList outline(const QString &path);
+// The document's objects as qpdf's JSON shows them (key "qpdf" of its output).
+QJsonObject objects(const QString &path);
 
 } // namespace pdftools

@@ -149,6 +149,8 @@ private Q_SLOTS:
     void keptTogetherBlockNeverLeavesAnEmptyPage();
     void subReportInPageHeaderStaysOnItsPage();
     void calcsCountPerGroupAndSumOverall();
+    void outlineMarksWhereGroupsAndBandsLand_data();
+    void outlineMarksWhereGroupsAndBandsLand();
     void displayFormats_data();
     void displayFormats();
     void sameInputSamePages();
@@ -305,6 +307,48 @@ void tst_Layout::pageHeaderFilterFollowsChamberAndRowsContinue()
     QCOMPARE(colours, (QList<QColor>{Qt::black, Qt::white, Qt::black}));
 }
 
+void tst_Layout::outlineMarksWhereGroupsAndBandsLand_data()
+{
+    QTest::addColumn<bool>("headerVisible");
+    QTest::newRow("group header shown") << true;
+    QTest::newRow("group header hidden") << false;
+}
+
+void tst_Layout::outlineMarksWhereGroupsAndBandsLand()
+{
+    QFETCH(bool, headerVisible);
+    QVector<QVector<QVariant>> rows = chamberRows(1, 30, 30) + chamberRows(2, 3, 3);
+    ChamberReport fixture({{1, QStringLiteral("Câmara 1")}, {2, QStringLiteral("Câmara 2")},
+                           {3, QStringLiteral("Câmara 3")}, {4, QString()}}, rows);
+    Group &chamber = *fixture.report.groups().front();
+    chamber.header().setVisible(headerVisible);
+    chamber.setOutlineCaption([&fixture] { return fixture.master.value(QStringLiteral("CAMARA")).toString(); });
+    fixture.report.summary().setOutlineCaption([] { return QStringLiteral("Fim"); });
+
+    const PageModel model = layoutReport(fixture.report);
+
+    // One entry per chamber where it starts (not where its header is reprinted), none
+    // for a blank caption, then the summary band where it printed.
+    QStringList captions;
+    for (const OutlineEntry &entry : model.outline)
+        captions.append(entry.caption);
+    QCOMPARE(captions, (QStringList{QStringLiteral("Câmara 1"), QStringLiteral("Câmara 2"), QStringLiteral("Câmara 3"),
+                                    QStringLiteral("Fim")}));
+    const QList<int> chamberPages{0, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        const OutlineEntry &entry = model.outline.at(i);
+        QCOMPARE(entry.page, chamberPages.at(i));
+        QCOMPARE(entry.top, 15.0); // the body's top: every chamber starts a page
+        if (headerVisible)
+            QCOMPARE(findText(model.pages.at(entry.page), entry.caption)->rect.top(), entry.top);
+    }
+    const OutlineEntry &end = model.outline.last();
+    QCOMPARE(end.page, int(model.pages.size()) - 1);
+    const TextRun *fim = findText(model.pages.at(end.page), QStringLiteral("FIM"));
+    QVERIFY(fim);
+    QCOMPARE(end.top, fim->rect.top());
+}
+
 void tst_Layout::keepTogetherMovesGroupToNextColumn_data()
 {
     QTest::addColumn<bool>("keepTogether");
@@ -349,11 +393,18 @@ void tst_Layout::keepTogetherMovesGroupToNextColumn()
         .setDisplayFormat(QStringLiteral("#,0;-#,0"));
     child.detail().setHeight(5);
     child.detail().addDataText(QStringLiteral("SEQ"), QRectF(0, 0, 20, 5));
+    lot.setOutlineCaption([&set]() -> QString { return QStringLiteral("Lote ") + set.value(QStringLiteral("LOTE")).toString(); });
 
     const PageModel model = layoutReport(report);
     const TextRun *first = findText(model.pages.at(0), QStringLiteral("b1"));
     QVERIFY(first);
     QCOMPARE(first->rect.topLeft(), secondGroupStart);
+    // The outline marks where each lot really started; measuring whether it fits adds
+    // no entry.
+    QCOMPARE(model.outline.size(), 2);
+    QCOMPARE(model.outline.at(1).caption, QStringLiteral("Lote 2"));
+    QCOMPARE(model.outline.at(1).page, 0);
+    QCOMPARE(model.outline.at(1).top, secondGroupStart.y());
     QStringList totals;
     for (const Page &page : model.pages) {
         const QStringList texts = textsOf(page);

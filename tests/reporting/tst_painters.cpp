@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +59,33 @@ bool isA4Landscape(const QString &info)
     return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
 }
 
+// pdffonts' table as "name emb" lines ("LiberationSans yes"), sorted.
+QStringList fontsAndEmbedding(const QString &path)
+{
+    QStringList out;
+    for (const QString &line : pdftools::fonts(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2)) {
+        const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        out.append(columns.size() > 5 ? columns.first() + QLatin1Char(' ') + columns.at(columns.size() - 5) : line);
+    }
+    out.sort();
+    return out;
+}
+
+// The heights (PDF points from the page's bottom) the bookmarks of a file point at.
+QList<double> bookmarkHeights(const QString &path)
+{
+    QList<double> out;
+    const QJsonObject objects = pdftools::objects(path);
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonArray dest = it.value().toObject().value(QStringLiteral("value")).toObject()
+                                    .value(QStringLiteral("/Dest")).toArray();
+        if (dest.size() == 5 && dest.at(1).toString() == QStringLiteral("/XYZ"))
+            out.append(dest.at(3).toDouble());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -71,6 +102,8 @@ private Q_SLOTS:
     void pdfHoldsTextFontsTitleAndPaper();
     void pdfFailureKeepsEarlierFile();
     void pdfWriteFailureGivesTheSystemsReason();
+    void pdfCarriesOutlineAndProperties_data();
+    void pdfCarriesOutlineAndProperties();
     void imageShowsBoxAtItsPlace_data();
     void imageShowsBoxAtItsPlace();
     void imageDrawsTextInsideItsBox();
@@ -99,21 +132,97 @@ void tst_Painters::pdfHoldsTextFontsTitleAndPaper()
     QCOMPARE(pages.at(1).simplified(), QStringLiteral("Pagina 2 de 2 Câmara de Resfriamento"));
 
     // Arial resolves to Liberation Sans; every font is embedded (column "emb").
-    const QStringList fontLines = pdftools::fonts(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
-    QStringList embedded;
-    for (const QString &line : fontLines) {
-        const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QVERIFY2(columns.size() > 5, qPrintable(line));
-        QCOMPARE(columns.at(columns.size() - 5), QStringLiteral("yes"));
-        embedded.append(columns.first());
-    }
-    embedded.sort();
-    QCOMPARE(embedded, (QStringList{QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold")}));
+    QCOMPARE(fontsAndEmbedding(path),
+             (QStringList{QStringLiteral("LiberationSans yes"), QStringLiteral("LiberationSans-Bold yes")}));
 
     const QString info = pdftools::info(path);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Mapa de teste\n"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Programa de teste\n"))), qPrintable(info));
     QVERIFY2(isA4Landscape(info), qPrintable(info));
+}
+
+void tst_Painters::pdfCarriesOutlineAndProperties_data()
+{
+    QTest::addColumn<bool>("archival");
+    QTest::newRow("PDF") << false;
+    QTest::newRow("PDF/A-1b") << true;
+}
+
+void tst_Painters::pdfCarriesOutlineAndProperties()
+{
+    QFETCH(bool, archival);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    PageModel model = numberedModel(4);
+    model.author = QStringLiteral("maria <plantão>");
+    model.subject = QStringLiteral("Linha Produção: 10 - Abate & Desossa - Data do Abate: 05/03/2024");
+    model.outline = {{QStringLiteral("3 - Câmara Três"), 0, 20}, {QStringLiteral("12 - Câmara Doze"), 2, 40},
+                     {QStringLiteral("Resumo"), 3, 6.35}};
+    // A logo with see-through parts: PDF/A-1 allows no transparency.
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter(&logo).fillRect(10, 5, 20, 10, QColor(200, 0, 0, 128));
+    model.pages[1].images.append(ImageItem{QRectF(20, 40, 40, 20), logo});
+    PdfOptions options;
+    options.archival = archival;
+
+    writePdf(model, path, options);
+
+    QCOMPARE(pdftools::outline(path), (QStringList{QStringLiteral("3 - Câmara Três @ 1"),
+                                                   QStringLiteral("12 - Câmara Doze @ 3"), QStringLiteral("Resumo @ 4")}));
+    // Each points at its height on the A4 landscape page (595 pt high).
+    const QList<double> heights = bookmarkHeights(path);
+    QCOMPARE(heights.size(), 3);
+    const QList<double> expected{595 - 40 * 72 / 25.4, 595 - 20 * 72 / 25.4, 595 - 6.35 * 72 / 25.4};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qAbs(heights.at(i) - expected.at(i)) < 0.05, qPrintable(QString::number(heights.at(i))));
+
+    const QString info = pdftools::info(path);
+    for (const QString &line : {QStringLiteral("Title:\\s+Mapa de teste\n"), QStringLiteral("Author:\\s+maria <plantão>\n"),
+                                QStringLiteral("Subject:\\s+Linha Produção: 10 - Abate & Desossa - Data do Abate: 05/03/2024\n"),
+                                QStringLiteral("Pages:\\s+4\n")})
+        QVERIFY2(info.contains(QRegularExpression(line)), qPrintable(line + QStringLiteral(" in ") + info));
+
+    // The XMP packet states the same properties, escaped, and the conformance only
+    // when the file claims it.
+    const QString xmp = pdftools::metadata(path);
+    for (const QString &part : {QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Mapa de teste</rdf:li>"),
+                                QStringLiteral("<dc:creator><rdf:Seq><rdf:li>maria &lt;plantão&gt;</rdf:li>"),
+                                QStringLiteral("Abate &amp; Desossa - Data do Abate: 05/03/2024</rdf:li>"),
+                                QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>")
+                                    .arg(QRegularExpression(QStringLiteral("Creator:\\s+(\\S.*)\n")).match(info).captured(1))})
+        QVERIFY2(xmp.contains(part), qPrintable(part + QStringLiteral(" in ") + xmp));
+    QCOMPARE(xmp.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), archival);
+    QCOMPARE(xmp.contains(QStringLiteral("<pdfaid:conformance>B</pdfaid:conformance>")), archival);
+
+    // What PDF/A-1 asks of the file's structure: the XMP stream unfiltered, dates of
+    // the information matching the XMP's, a file identifier, no object streams.
+    const QJsonObject objects = pdftools::objects(path);
+    const QJsonObject trailer = objects.value(QStringLiteral("trailer")).toObject().value(QStringLiteral("value")).toObject();
+    QVERIFY(trailer.contains(QStringLiteral("/ID")));
+    int metadataStreams = 0;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject dict = it.value().toObject().value(QStringLiteral("stream")).toObject()
+                                     .value(QStringLiteral("dict")).toObject();
+        QVERIFY2(dict.value(QStringLiteral("/Type")).toString() != QStringLiteral("/ObjStm"), qPrintable(it.key()));
+        if (dict.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Metadata")) {
+            ++metadataStreams;
+            QVERIFY2(!dict.contains(QStringLiteral("/Filter")), qPrintable(it.key()));
+        }
+    }
+    QVERIFY(metadataStreams >= 1);
+    const QByteArray json = QJsonDocument(objects).toJson();
+    QCOMPARE(json.count("\"/SMask\"") > json.count("\"/SMask\": \"/None\""), !archival);
+    const QRegularExpressionMatch created = QRegularExpression(QStringLiteral("<xmp:CreateDate>(\\d{4})-(\\d\\d)-(\\d\\d)T"
+                                                                              "(\\d\\d):(\\d\\d):(\\d\\d)([+-]\\d\\d):(\\d\\d)<"))
+                                                .match(xmp);
+    QVERIFY2(created.hasMatch(), qPrintable(xmp));
+    const QString infoDate = QStringLiteral("D:%1%2%3%4%5%6%7'%8'").arg(created.captured(1), created.captured(2),
+                                                                      created.captured(3), created.captured(4),
+                                                                      created.captured(5), created.captured(6),
+                                                                      created.captured(7), created.captured(8));
+    QVERIFY2(readAll(path).contains(infoDate.toLatin1()), qPrintable(infoDate));
+    QCOMPARE(fontsAndEmbedding(path), QStringList{QStringLiteral("LiberationSans yes")});
 }
 
 void tst_Painters::pdfFailureKeepsEarlierFile()
@@ -270,11 +379,15 @@ void tst_Painters::printerHonoursRangeAndCopies()
     printer.setFromTo(2, 3);
     printer.setCopyCount(2);
     printer.setDocName(QStringLiteral("outro nome"));
+    PageModel model = numberedModel(4);
+    model.outline = {{QStringLiteral("Primeira"), 0, 10}, {QStringLiteral("Terceira"), 2, 10}};
 
-    printReport(numberedModel(4), printer);
+    printReport(model, printer);
 
     QCOMPARE(pageMarkers(path), (QStringList{QStringLiteral("Pagina 2"), QStringLiteral("Pagina 3"),
                                              QStringLiteral("Pagina 2"), QStringLiteral("Pagina 3")}));
+    // A bookmark of a printed page points at its first copy; the others are left out.
+    QCOMPARE(pdftools::outline(path), QStringList{QStringLiteral("Terceira @ 2")});
     const QString info = pdftools::info(path);
     // The job is named after the document, whatever the printer was called before.
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Mapa de teste\n"))), qPrintable(info));

@@ -800,6 +800,8 @@ private Q_SLOTS:
         const QString texto = pdftools::text(path);
         QVERIFY2(texto.contains(QStringLiteral("3 - Câmara Três")), qPrintable(texto));
         QVERIFY2(!texto.contains(QStringLiteral("Câmara Doze")), qPrintable(texto));
+        QCOMPARE(pdftools::outline(path),
+                 (QStringList{QStringLiteral("3 - Câmara Três @ 1"), QStringLiteral("Resumo @ 2")}));
     }
 
     // A failing statement ends the command with the database's text; the window

@@ -54,6 +54,11 @@ private Q_SLOTS:
         QTest::newRow("dois bancos") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--connection-file"),
                                                      QStringLiteral("c.txt"), pdf, arquivo});
         QTest::newRow("pdf e impressora") << QStringList({db, QStringLiteral("x.db"), pdf, arquivo, QStringLiteral("--print")});
+        QTest::newRow("pdfa sem pdf") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--pdfa"),
+                                                      QStringLiteral("--xlsx"), QStringLiteral("r.xlsx")});
+        QTest::newRow("planilha sem arquivo") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--xlsx")});
+        QTest::newRow("data inválida") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--date"),
+                                                       QStringLiteral("2024-03-05"), pdf, arquivo});
         QTest::newRow("opção desconhecida") << QStringList({db, QStringLiteral("x.db"), QStringLiteral("--lote"),
                                                             QStringLiteral("1"), pdf, arquivo});
         QTest::newRow("valor faltando") << QStringList({db, QStringLiteral("x.db"), pdf});

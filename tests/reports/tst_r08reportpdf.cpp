@@ -106,6 +106,12 @@ private Q_SLOTS:
             camaras.append(mestre.value(QStringLiteral("CAMARA")).toString());
         const QStringList paginas = pdftools::pageTexts(pdf);
         QCOMPARE(paginas.size(), camaras.size() + 1);
+        // Its bookmarks: each chamber on its page, as its header reads, then the summary.
+        QStringList marcadores;
+        for (int i = 0; i < camaras.size(); ++i)
+            marcadores.append(camaras.at(i) + QStringLiteral(" @ ") + QString::number(i + 1));
+        marcadores.append(QStringLiteral("Resumo @ ") + QString::number(paginas.size()));
+        QCOMPARE(pdftools::outline(pdf), marcadores);
         for (int i = 0; i < paginas.size(); ++i) {
             const QString &pagina = paginas.at(i);
             QVERIFY2(pagina.contains(QStringLiteral("Mapeamento de Câmaras de Resfriamento")), qPrintable(pagina));

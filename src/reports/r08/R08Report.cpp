@@ -45,6 +45,11 @@ R08Report::R08Report(R08Dados &dados, const R08Campos &campos, Logotipo logotipo
     montaCabecalhoPagina();
     montaCabecalhoCamara();
 
+    // The file's bookmarks: each chamber where its header first prints, captioned as
+    // the header reads, then the summary.
+    ppGroup2->setOutlineCaption([this] { return m_dados.cds_Relatorio.value(QStringLiteral("CAMARA")).toString(); });
+    ppRel.summary().setOutlineCaption([] { return QStringLiteral("Resumo"); });
+
     carcacas.ppDetailBand6->setBeforePrint([this] { ppDetailBand6BeforePrint(); });
 
     montaRodape();
@@ -166,7 +171,14 @@ void R08Report::aplicaOpcoes(const R08Parametros &parametros)
 reporting::PageModel R08Report::gera(const R08Parametros &parametros)
 {
     aplicaOpcoes(parametros);
-    return reporting::layoutReport(ppRel);
+    reporting::PageModel paginas = reporting::layoutReport(ppRel);
+    // Who printed which line's day, for the document properties of a file.
+    const data::DataSet &mestre = m_dados.cds_Relatorio;
+    paginas.author = mestre.value(QStringLiteral("USUARIO")).toString();
+    paginas.subject = QStringLiteral("Linha Produção: %1 - Data do Abate: %2")
+                          .arg(mestre.value(QStringLiteral("DESCRICAO_LINHA")).toString(),
+                               parametros.dataAbate.toString(QStringLiteral("dd/MM/yyyy")));
+    return paginas;
 }
 
 void R08Report::ppRelBeforePrint()

@@ -1,6 +1,7 @@
 #include "R08Saida.h"
 
 #include "R08Command.h"
+#include "R08Planilha.h"
 #include "R08Report.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
@@ -17,7 +18,9 @@ void geraRelatorio(R08Command &command, const R08Destino &destino)
     R08Report ppRel(command.dados(), command.campos(), [&conexao] { return database::LogotipoEmpresa(conexao); });
     const reporting::PageModel paginas = ppRel.gera(command.parametros());
     if (destino.tipo == R08Destino::Tipo::Pdf) {
-        reporting::writePdf(paginas, destino.arquivo);
+        reporting::PdfOptions opcoes;
+        opcoes.archival = destino.pdfA;
+        reporting::writePdf(paginas, destino.arquivo, opcoes);
         return;
     }
 
@@ -30,6 +33,16 @@ void geraRelatorio(R08Command &command, const R08Destino &destino)
     }
     QPrinter printer(impressora, QPrinter::HighResolution);
     reporting::printReport(paginas, printer);
+}
+
+void exportaPlanilha(R08Command &command, const QString &arquivo)
+{
+    gravaPlanilha({tabelaCarcacas(command), tabelaResumo(command), tabelaLegendas(command)}, arquivo);
+}
+
+void exportaCsv(R08Command &command, const QString &arquivo)
+{
+    gravaCsv(tabelaCarcacas(command), arquivo);
 }
 
 } // namespace r08

@@ -13,6 +13,7 @@ struct R08Destino
     Tipo tipo = Tipo::Pdf;
     QString arquivo;    // Pdf: the file, written whole or not at all
     QString impressora; // Impressora: the printer's name; empty for the system's default
+    bool pdfA = false;  // Pdf: PDF/A-1b, for the plant's archive
 };
 
 // Lays out the report of the command's last run with data and sends it to the
@@ -20,5 +21,12 @@ struct R08Destino
 // Throws data::Error when the printer is not there and reporting::Error when the
 // file or the printer fails; a PDF is then not written at all.
 void geraRelatorio(R08Command &command, const R08Destino &destino);
+
+// The same day as the printed report of the command's last run with data, from the
+// same data sets: a workbook with the sheets "Carcaças", "Resumo" and "Legendas", or
+// the carcass sheet alone as CSV. Each file is written whole or not at all; errors
+// throw data::Error.
+void exportaPlanilha(R08Command &command, const QString &arquivo);
+void exportaCsv(R08Command &command, const QString &arquivo);
 
 } // namespace r08

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+namespace reporting::pdfdocument {
+
+// A bookmark of the finished file: its caption, the page (index into the file's
+// pages) and the height on it, in millimetres from the top of the paper.
+struct Bookmark
+{
+    QString caption;
+    int page = 0;
+    double top = 0;
+};
+
+struct Properties
+{
+    QString author;   // added to the document information when not empty
+    QString subject;
+    QDateTime when;   // creation and modification time
+    bool archival = false; // the file is PDF/A-1b: its XMP metadata says so
+};
+
+// Takes a PDF as QPdfWriter wrote it and returns the same document with an outline
+// (one entry per bookmark, in order, opened in the viewer's bookmarks pane) and its
+// document information completed: author, subject and dates, with XMP metadata that
+// states the same values, as PDF/A requires. Content streams are copied as they are;
+// the file keeps a classic cross-reference table and no object streams. Throws
+// std::exception (qpdf's) when the input cannot be read.
+QByteArray complete(const QByteArray &pdf, const QVector<Bookmark> &bookmarks, const Properties &properties);
+
+} // namespace reporting::pdfdocument

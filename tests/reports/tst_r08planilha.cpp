@@ -1,0 +1,115 @@
+// The CSV and workbook writers on hand-made tables: what a spreadsheet of the plant's
+// office reads from awkward values, and nothing half-written.
+#include "data/Error.h"
+#include "reports/r08/R08Planilha.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using r08::Coluna;
+using r08::Tabela;
+
+namespace {
+
+Tabela amostra()
+{
+    Tabela t;
+    t.nome = QStringLiteral("Amostra");
+    t.colunas = {{QStringLiteral("Texto")},
+                 {QStringLiteral("Inteiro"), Coluna::Tipo::Inteiro, true},
+                 {QStringLiteral("pH"), Coluna::Tipo::Decimal},
+                 {QStringLiteral("Quando"), Coluna::Tipo::DataHora}};
+    t.linhas = {{QStringLiteral("UE;CN"), qint64(105059059000001), 5.8, QDateTime(QDate(2024, 3, 6), QTime(8, 30))},
+                {QStringLiteral("diz \"graxaria\""), qint64(2), 6.0, QVariant()},
+                {QStringLiteral("duas\nlinhas"), QVariant(), QVariant(), QVariant()}};
+    return t;
+}
+
+QByteArray parteDoZip(const QString &arquivo, const QString &parte)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, parte});
+    unzip.waitForFinished(30000);
+    return unzip.readAllStandardOutput();
+}
+
+} // namespace
+
+class tst_R08Planilha : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void csvComoAPlanilhaBrasileiraLe()
+    {
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("a.csv"));
+        r08::gravaCsv(amostra(), caminho);
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("Texto;Inteiro;pH;Quando\r\n"
+                                "\"UE;CN\";105059059000001;5,8;06/03/2024 08:30\r\n"
+                                "\"diz \"\"graxaria\"\"\";2;6;\r\n"
+                                "\"duas\nlinhas\";;;\r\n"));
+    }
+
+    void planilhaTipadaComTotal()
+    {
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("a.xlsx"));
+        Tabela vazia = amostra();
+        vazia.nome = QStringLiteral("Vazia");
+        vazia.linhas.clear();
+        r08::gravaPlanilha({amostra(), vazia}, caminho);
+
+        const QByteArray folha = parteDoZip(caminho, QStringLiteral("xl/worksheets/sheet1.xml"));
+        // Numbers as numbers (15 digits kept), the date as its serial, empty cells
+        // absent, and the total as a formula with its value.
+        QVERIFY2(folha.contains("<c r=\"B2\" s=\"2\"><v>105059059000001</v></c>"), folha.constData());
+        QVERIFY2(folha.contains("<c r=\"C2\" s=\"3\"><v>5.8</v></c>"), folha.constData());
+        QVERIFY2(folha.contains("<c r=\"D2\" s=\"4\"><v>45357.35416666666"), folha.constData());
+        QVERIFY(!folha.contains("r=\"D3\""));
+        QVERIFY2(folha.contains("<f>SUM(B2:B4)</f><v>105059059000003</v>"), folha.constData());
+        QVERIFY(folha.contains("<autoFilter ref=\"A1:D4\"/>"));
+        // A table without rows still gets its header and a total of zero.
+        const QByteArray vaziaXml = parteDoZip(caminho, QStringLiteral("xl/worksheets/sheet2.xml"));
+        QVERIFY2(vaziaXml.contains("<f>0</f><v>0</v>"), vaziaXml.constData());
+        // Nothing else left behind, and the permissions any new file of the user gets.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("a.xlsx")});
+        QFile comum(dir.filePath(QStringLiteral("comum")));
+        QVERIFY(comum.open(QIODevice::WriteOnly));
+        QCOMPARE(QFileInfo(caminho).permissions(), QFileInfo(comum).permissions());
+    }
+
+    void pastaInexistenteNadaGrava_data()
+    {
+        QTest::addColumn<bool>("planilha");
+        QTest::newRow("xlsx") << true;
+        QTest::newRow("csv") << false;
+    }
+
+    void pastaInexistenteNadaGrava()
+    {
+        QFETCH(bool, planilha);
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("falta/a.x"));
+        try {
+            if (planilha)
+                r08::gravaPlanilha({amostra()}, caminho);
+            else
+                r08::gravaCsv(amostra(), caminho);
+            QFAIL("a file was written into a missing folder");
+        } catch (const data::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(caminho)),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_R08Planilha)
+#include "tst_r08planilha.moc"
