@@ -38,9 +38,9 @@ widget_include="^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|(QtWidg
 upper_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(database|forms|lookup|mapping|schema|reports|host)/'
 
 platform=(src/data src/reporting)
-# Folders that hold no name of the plant's database. src/data joins once the engines'
-# schema, role and package names are handed to it from src/database/.
-plant_free=(src/reporting)
+# Folders that hold no name of the plant's database: src/database/ hands the schema,
+# role and package names to the data layer's dialects.
+plant_free=(src/data src/reporting)
 
 report "Layers above included from the platform layers" \
   "$(grep -rnE --include='*.h' --include='*.cpp' "$upper_include" "${platform[@]}" || true)"
