@@ -19,6 +19,7 @@
 #include "data/Error.h"
 #include "database/TGlobal_Library.h"
 #include "database/ConnectionText.h"
+#include "database/RotinasBanco.h"
 #include "reporting/Painters.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Report.h"
@@ -144,7 +145,8 @@ struct Partes
 Partes medePartes(int vezes, data::Connection &conexao, const QString &pdf)
 {
     r08::R08Command comando(conexao);
-    r08::R08Report relatorio(comando.dados(), comando.campos());
+    r08::R08Report relatorio(comando.dados(), comando.campos(),
+                             [&conexao] { return database::LogotipoEmpresa(conexao); });
     r08::R08Parametros p;
     conexao.open();
     p.idLinhaProducao = comando.abreLinhasProducao();

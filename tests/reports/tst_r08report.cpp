@@ -535,7 +535,7 @@ void tst_R08Report::umaRegraPorJuncaoEValoresAfastados()
     QCOMPARE(modelo.pages.size(), 2);
     const Page &camara = modelo.pages.first();
     const Page &resumo = modelo.pages.last();
-    QVERIFY(unico(camara, QStringLiteral("AB")) == nullptr && todos(camara, QStringLiteral("AB")).size() == 3);
+    QVERIFY(onlyText(camara, QStringLiteral("AB")) == nullptr && runsOf(camara, QStringLiteral("AB")).size() == 3);
 
     const double colunaTabela = kMargem + 145.325 - 1, larguraUtil = kMargem + 284.3 + 1;
     const struct
@@ -550,12 +550,12 @@ void tst_R08Report::umaRegraPorJuncaoEValoresAfastados()
         // whole and centred, never over a rule.
         double margem;
     } faixas[] = {
-        {"cabeçalho da tabela", camara, unico(camara, QStringLiteral("SISBOV")), colunaTabela, 8, 0},
-        {"linha da tabela", camara, unico(camara, QStringLiteral("1001")), colunaTabela, conformePara ? 8 : 7, 0.5},
-        {"cabeçalho do resumo", resumo, unico(resumo, QStringLiteral("Motivo Desclassificação")), larguraUtil, 8,
+        {"cabeçalho da tabela", camara, onlyText(camara, QStringLiteral("SISBOV")), colunaTabela, 8, 0},
+        {"linha da tabela", camara, onlyText(camara, QStringLiteral("1001")), colunaTabela, conformePara ? 8 : 7, 0.5},
+        {"cabeçalho do resumo", resumo, onlyText(resumo, QStringLiteral("Motivo Desclassificação")), larguraUtil, 8,
          0.5},
-        {"linha do resumo", resumo, unico(resumo, nomeCamara(1)), larguraUtil, 8, 0.5},
-        {"totais do resumo", resumo, todos(resumo, QStringLiteral("Total")).value(1), larguraUtil, 8, 0.5},
+        {"linha do resumo", resumo, onlyText(resumo, nomeCamara(1)), larguraUtil, 8, 0.5},
+        {"totais do resumo", resumo, runsOf(resumo, QStringLiteral("Total")).value(1), larguraUtil, 8, 0.5},
     };
     QList<QList<Regra>> resumoRegras;
     for (const auto &faixa : faixas) {
@@ -612,7 +612,7 @@ void tst_R08Report::resumoRepeteTitulosNasContinuacoes()
             continue;
         ++paginasDoResumo;
         for (const QString &titulo : titulos) {
-            const auto achados = todos(pagina, titulo);
+            const auto achados = runsOf(pagina, titulo);
             QVERIFY2(!achados.isEmpty(), qPrintable(QStringLiteral("página %1 sem \"%2\"").arg(p + 1).arg(titulo)));
             QVERIFY2(achados.first()->rect.bottom() < primeiraLinha, qPrintable(titulo));
             if (p == 2)
@@ -665,9 +665,9 @@ void tst_R08Report::nenhumaPaginaEmBranco()
         for (const TextRun &t : pagina.texts)
             corpo = corpo || (t.rect.top() >= kTopoCorpo && t.rect.bottom() <= rodape);
         QVERIFY2(corpo, qPrintable(QStringLiteral("página %1 de %2 em branco").arg(p + 1).arg(modelo.pages.size())));
-        if (!todos(pagina, QStringLiteral("SISBOV")).isEmpty())
+        if (!runsOf(pagina, QStringLiteral("SISBOV")).isEmpty())
             ultimaDaCamara = int(p);
-        if (primeiraDoResumo < 0 && unico(pagina, QStringLiteral("Motivo Desclassificação")))
+        if (primeiraDoResumo < 0 && onlyText(pagina, QStringLiteral("Motivo Desclassificação")))
             primeiraDoResumo = int(p);
     }
     QVERIFY(primeiraDoResumo > ultimaDaCamara);
