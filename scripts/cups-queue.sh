@@ -3,8 +3,8 @@
 # driver), for the print tests. It listens on a loopback port of its own and keeps
 # every job's spooled file and attributes, so a test can read a job back.
 #   eval "$(bash scripts/cups-queue.sh start)"; ...; bash scripts/cups-queue.sh stop
-# `start` prints shell assignments: CUPS_SERVER (which the print system's clients,
-# Qt's included, use), R08_CUPS_QUEUE, R08_CUPS_SPOOL (the spooled jobs) and
+# `start` prints shell assignments: R08_CUPS_SERVER (what the print queue test puts
+# in CUPS_SERVER for itself, so no other test's print dialog sees the queue), R08_CUPS_QUEUE, R08_CUPS_SPOOL (the spooled jobs) and
 # R08_CUPS_LOG (the server's logs, the page log among them). The driver writes its
 # PDF files where it always does, in the PDF folder of the job owner's home. The
 # system's own CUPS server and settings are never touched. R08_CUPS_DIR and
@@ -88,7 +88,7 @@ CONF
   lpadmin -p "$queue" -E -v "cups-pdf:/" -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
       -o PageSize=A4 -o printer-error-policy=abort-job 2>/dev/null \
     || { echo "the test print queue could not be set up" >&2; stop_server; exit 1; }
-  echo "export CUPS_SERVER=127.0.0.1:$port R08_CUPS_QUEUE=$queue R08_CUPS_SPOOL=$dir/spool R08_CUPS_LOG=$dir/log"
+  echo "export R08_CUPS_SERVER=127.0.0.1:$port R08_CUPS_QUEUE=$queue R08_CUPS_SPOOL=$dir/spool R08_CUPS_LOG=$dir/log"
   ;;
 stop)
   stop_server

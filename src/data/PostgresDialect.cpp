@@ -147,10 +147,11 @@ QVariant valueOf(const PGresult *res, int row, int col)
     }
 }
 
-// A bound value in the server's text form; null stays a null pointer.
+// A bound value in the server's text form; null stays a null pointer. A null text is
+// a null value, as it is for SQLite.
 QByteArray parameterText(const QVariant &v, bool &isNull)
 {
-    isNull = v.isNull();
+    isNull = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
     if (isNull)
         return QByteArray();
     switch (v.typeId()) {

@@ -12,6 +12,9 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace reporting {
 
 namespace {
@@ -179,7 +182,17 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw fail(file.errorString());
-    file.write(finished);
+    // A file system that takes only part of the bytes (a full disk, a size limit) makes
+    // the write come back short without an error of its own: the system's reason is in
+    // errno then.
+    if (file.write(finished) != finished.size()) {
+        const int reason = errno;
+        const QString why = file.error() != QFileDevice::NoError
+                                ? file.errorString()
+                                : QString::fromLocal8Bit(std::strerror(reason ? reason : EIO));
+        file.cancelWriting();
+        throw fail(why);
+    }
     // Flushed here, where a failure keeps the system's reason (a full disk): commit()
     // would flush and close in one step and report only that it failed.
     file.flush();

@@ -263,7 +263,7 @@ void tst_Painters::pdfWriteFailureGivesTheSystemsReason()
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto sinal = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
     struct rlimit limit = before;
-    limit.rlim_cur = 4096;
+    limit.rlim_cur = 512; // well below the size of the file it writes
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
     QString message;
     try {

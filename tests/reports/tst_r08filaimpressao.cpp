@@ -11,7 +11,9 @@
 #include "reports/r08/R08Parametros.h"
 #include "reports/r08/R08Report.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -82,8 +84,12 @@ private Q_SLOTS:
         m_fila = qEnvironmentVariable("R08_CUPS_QUEUE");
         m_spool = qEnvironmentVariable("R08_CUPS_SPOOL");
         m_log = qEnvironmentVariable("R08_CUPS_LOG");
-        if (m_fila.isEmpty() || m_spool.isEmpty() || m_log.isEmpty())
+        const QByteArray servidor = qgetenv("R08_CUPS_SERVER");
+        if (m_fila.isEmpty() || m_spool.isEmpty() || m_log.isEmpty() || servidor.isEmpty())
             QSKIP("no test print queue (scripts/cups-queue.sh start)");
+        // Only this test sees the queue: the other tests' print dialogs keep printing to
+        // a file, as on a workstation without printers.
+        qputenv("CUPS_SERVER", servidor);
         QVERIFY2(!QPrinterInfo::printerInfo(m_fila).isNull(), qPrintable(m_fila));
         m_saidas = QDir::home().filePath(QStringLiteral("PDF")); // where the PDF driver writes
 
@@ -118,7 +124,9 @@ private Q_SLOTS:
         QFETCH(int, copias);
         const int total = int(m_modelo.pages.size());
         const int escolhidas = de ? ate - de + 1 : total;
-        const QStringList antes = QDir(m_saidas).entryList(QDir::Files);
+        // The driver names its file after the job, so a file left by an earlier run may
+        // be written over: what counts is what was written from now on.
+        const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
 
         QPrinter impressora(QPrinterInfo::printerInfo(m_fila), QPrinter::HighResolution);
         impressora.setCopyCount(copias);
@@ -154,11 +162,18 @@ private Q_SLOTS:
             QVERIFY2(textos.at(i).contains(numero), qPrintable(numero));
         }
 
-        // What the driver printed: every copy, on A4 paper.
-        QStringList novos = QDir(m_saidas).entryList(QDir::Files);
-        for (const QString &nome : antes)
-            novos.removeAll(nome);
-        QCOMPARE(novos.size(), 1);
+        // What the driver printed: every copy, on A4 paper. The driver writes its file
+        // after the queue has logged the job, so it is waited for.
+        auto novosArquivos = [&] {
+            QStringList novos;
+            for (const QFileInfo &arquivo : QDir(m_saidas).entryInfoList(QDir::Files)) {
+                if (arquivo.lastModified() >= inicio)
+                    novos.append(arquivo.fileName());
+            }
+            return novos;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(novosArquivos().size(), 1, 30000);
+        const QStringList novos = novosArquivos();
         const QString impresso = QDir(m_saidas).filePath(novos.first());
         const QString infoImpresso = pdftools::info(impresso);
         QFile::remove(impresso);
