@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+namespace forms {
+
 namespace {
 
 constexpr int DeadSpace = 30;       // desk around the page, in pixels
@@ -187,3 +189,5 @@ void PageViewer::print()
     if (m_model)
         forms::printWithDialog(this, *m_model);
 }
+
+} // namespace forms

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace forms {
+
 // Shows a laid-out report one page at a time on a grey desk, the page on white
 // paper with 30 pixels of desk around it, scrolled with the view's scroll bars. The
 // viewer knows nothing of the report it shows: it asks a generator for the page
@@ -77,3 +79,5 @@ private:
     Sheet *m_sheet;
     QString m_status;
 };
+
+} // namespace forms

@@ -85,7 +85,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent) : QDialog(parent)
     setFont(forms::windowFont());
 
     buildToolBar();
-    ppViewer1 = new PageViewer(this);
+    ppViewer1 = new forms::PageViewer(this);
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(15);
@@ -214,8 +214,8 @@ void TCF_Preview7::bind()
         run([&] { NumEdit1KeyDown(key, shift); });
     });
     connect(AdrockComboBox1, &QComboBox::activated, this, [this] { run([this] { AdrockComboBox1Change(); }); });
-    connect(ppViewer1, &PageViewer::pageChanged, this, &TCF_Preview7::ppViewer1PageChange);
-    connect(ppViewer1, &PageViewer::statusChanged, this, &TCF_Preview7::ppViewer1StatusChange);
+    connect(ppViewer1, &forms::PageViewer::pageChanged, this, &TCF_Preview7::ppViewer1PageChange);
+    connect(ppViewer1, &forms::PageViewer::statusChanged, this, &TCF_Preview7::ppViewer1StatusChange);
     connect(Imprime1, &QAction::triggered, B_Imprime, &QToolButton::click);
     connect(Irparapgina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
     connect(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
@@ -333,9 +333,9 @@ void TCF_Preview7::AdrockComboBox1Change()
 {
     const QString item = AdrockComboBox1->currentText();
     if (item == QStringLiteral("Largura da Página"))
-        ppViewer1->setZoomMode(PageViewer::ZoomMode::PageWidth);
+        ppViewer1->setZoomMode(forms::PageViewer::ZoomMode::PageWidth);
     else if (item == QStringLiteral("Página Inteira"))
-        ppViewer1->setZoomMode(PageViewer::ZoomMode::WholePage);
+        ppViewer1->setZoomMode(forms::PageViewer::ZoomMode::WholePage);
     else if (item == QStringLiteral("Tamanho Normal"))
         ppViewer1->setZoomPercentage(100);
     else

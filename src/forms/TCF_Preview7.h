@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <functional>
 
-class PageViewer;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -15,6 +14,10 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TNumEdit;
+
+namespace forms {
+class PageViewer;
+}
 
 // The on-screen preview of a report: a maximised modal window with close and print
 // commands, paging buttons and a page box, a zoom list, the page viewer and a status
@@ -53,7 +56,7 @@ public:
     QFrame *Panel3;
     QLabel *Label3;
     QComboBox *AdrockComboBox1;
-    PageViewer *ppViewer1;
+    forms::PageViewer *ppViewer1;
     QFrame *Panel1;
     QLabel *L_Status;
     QMenu *PopupMenu1;

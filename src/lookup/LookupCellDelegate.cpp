@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 
+namespace lookup {
+
 LookupCellDelegate::LookupCellDelegate(ColoursOf colours, QObject *parent)
     : QStyledItemDelegate(parent), m_colours(std::move(colours))
 {
@@ -34,3 +36,5 @@ void LookupCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
     }
 }
+
+} // namespace lookup

@@ -4,6 +4,8 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
+namespace lookup {
+
 // Draws each cell of a lookup grid in the text and background colours its dialog
 // chooses for the row, whatever the style would use for a selected row.
 class LookupCellDelegate : public QStyledItemDelegate
@@ -24,3 +26,5 @@ public:
 private:
     ColoursOf m_colours;
 };
+
+} // namespace lookup

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace lookup {
+
 namespace {
 
 QAction *menuItem(QMenu *menu, const char *name, const QString &caption, QList<QKeySequence> keys)
@@ -310,3 +312,5 @@ void LookupDialog::contextMenuEvent(QContextMenuEvent *event)
 {
     PopupMenu1->popup(event->globalPos());
 }
+
+} // namespace lookup

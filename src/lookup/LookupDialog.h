@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-class LookupModel;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -20,6 +19,10 @@ class QWidget;
 namespace data {
 class Connection;
 }
+
+namespace lookup {
+
+class LookupModel;
 
 // What the two lookup dialogs share: the toolbar, the search controls and their
 // keys, the wrapped statement and its in-memory result shown in one grid, and the
@@ -93,3 +96,5 @@ private:
     QWidget *m_gridViewport;
     bool m_showing = false;
 };
+
+} // namespace lookup

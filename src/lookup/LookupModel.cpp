@@ -3,6 +3,8 @@
 #include "SearchSql.h"
 #include "data/DataSet.h"
 
+namespace lookup {
+
 LookupModel::LookupModel(data::DataSet &rows, QObject *parent) : QAbstractTableModel(parent), m_rows(rows) {}
 
 LookupModel::Refresh::Refresh(LookupModel &model) : m_model(model)
@@ -126,3 +128,5 @@ QVariant LookupModel::headerData(int section, Qt::Orientation orientation, int r
     const int field = fieldOf(section);
     return field < 0 ? QString() : m_rows.field(field).name;
 }
+
+} // namespace lookup

@@ -9,6 +9,8 @@ namespace data {
 class DataSet;
 }
 
+namespace lookup {
+
 // The rows of a lookup's data set as a table of grid columns. Each column is bound
 // to a field by name (letter case ignored, resolved whenever the rows change), or
 // to nothing; one column may be a check box over a 0/1 field, ticked by editing the
@@ -61,3 +63,5 @@ private:
     QVector<std::optional<QString>> m_captions;
     int m_checkColumn = -1;
 };
+
+} // namespace lookup

@@ -26,7 +26,7 @@ bool isRowId(const QString &name)
 } // namespace
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(data::Connection &connection, QWidget *parent)
-    : LookupDialog(connection, parent)
+    : lookup::LookupDialog(connection, parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal7"));
     resize(506, 360);

@@ -8,7 +8,7 @@
 // The single-choice lookup: shows the rows of the caller's SELECT, optionally with
 // the word search, ordered by a clicked title, and answers with one value of the
 // chosen row. A column named ROWID is carried but never shown.
-class TF_PesquisaGlobal7 : public LookupDialog
+class TF_PesquisaGlobal7 : public lookup::LookupDialog
 {
     Q_OBJECT
 public:

@@ -54,7 +54,7 @@ QToolButton *selectionButton(QWidget *parent, const char *name, const QString &h
 } // namespace
 
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection &connection, QWidget *parent)
-    : LookupDialog(connection, parent)
+    : lookup::LookupDialog(connection, parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
     resize(526, 380);
@@ -117,7 +117,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection &connection,
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     model->setColumns(kGridColumns);
     model->setCheckColumn(kTickColumn);
-    grid->setItemDelegate(new LookupCellDelegate(
+    grid->setItemDelegate(new lookup::LookupCellDelegate(
         [this](int row) { return cxGrid1DBTableView1CustomDrawCell(row); }, grid));
     grid->setColumnWidth(kTickColumn, 41);
     grid->setColumnHidden(kActiveColumn, true);
@@ -280,7 +280,7 @@ void TF_PesquisaGlobal7Report::done(int result)
 {
     if (result != QDialog::Accepted)
         LimpaParametros();
-    LookupDialog::done(result);
+    lookup::LookupDialog::done(result);
 }
 
 void TF_PesquisaGlobal7Report::FormShow()
@@ -355,7 +355,7 @@ void TF_PesquisaGlobal7Report::markRows(qint64 (*tick)(qint64 previous))
     model->rowsEdited();
 }
 
-LookupCellDelegate::Colours TF_PesquisaGlobal7Report::cxGrid1DBTableView1CustomDrawCell(int row) const
+lookup::LookupCellDelegate::Colours TF_PesquisaGlobal7Report::cxGrid1DBTableView1CustomDrawCell(int row) const
 {
     if (row == grid->currentIndex().row())
         return {Qt::white, QColor(10, 36, 106)};

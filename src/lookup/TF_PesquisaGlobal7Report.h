@@ -12,7 +12,7 @@ class QCheckBox;
 // The multi-select lookup: shows the rows of the caller's SELECT, lets the user
 // narrow them by a word and by active state, tick rows and confirm. One instance
 // serves the whole module; the caller sets parametrosPesquisa and calls Open.
-class TF_PesquisaGlobal7Report : public LookupDialog
+class TF_PesquisaGlobal7Report : public lookup::LookupDialog
 {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ private:
     void sizeColumns(bool toContent);
     void chkAtivosClick();
     void markRows(qint64 (*tick)(qint64 previous));
-    LookupCellDelegate::Colours cxGrid1DBTableView1CustomDrawCell(int row) const;
+    lookup::LookupCellDelegate::Colours cxGrid1DBTableView1CustomDrawCell(int row) const;
 
     QWidget *pnlAtivo, *pnlMultiplasSelecao;
     QCheckBox *chkAtivos, *chkInativos;

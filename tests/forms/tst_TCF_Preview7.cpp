@@ -41,7 +41,7 @@ private:
     std::unique_ptr<TCF_Preview7> m_preview;
     int m_generated = 0;
 
-    PageViewer *viewer() const { return m_preview->ppViewer1; }
+    forms::PageViewer *viewer() const { return m_preview->ppViewer1; }
     QScrollBar *sv() const { return viewer()->verticalScrollBar(); }
     QScrollBar *sh() const { return viewer()->horizontalScrollBar(); }
     void chooseZoom(const QString &item)
@@ -91,7 +91,7 @@ private Q_SLOTS:
             QCOMPARE(preview.NumEdit1->text(), QStringLiteral("1"));
             QVERIFY(preview.NumEdit1->hasFocus());
             QCOMPARE(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
-            QCOMPARE(preview.ppViewer1->zoomMode(), PageViewer::ZoomMode::PageWidth);
+            QCOMPARE(preview.ppViewer1->zoomMode(), forms::PageViewer::ZoomMode::PageWidth);
             // The scroll bars settle after the window has taken its maximised size.
             QTRY_VERIFY(qAbs(preview.ppViewer1->viewport()->width() - preview.ppViewer1->pageRect().width() - 60) <= 1);
             QCOMPARE(preview.L_Status->text(), QStringLiteral("Página 1 de 5"));
@@ -348,17 +348,17 @@ private Q_SLOTS:
         const QSize view = viewer()->viewport()->size();
         const QRect page = viewer()->pageRect();
         if (percent > 0) {
-            QCOMPARE(viewer()->zoomMode(), PageViewer::ZoomMode::Percentage);
+            QCOMPARE(viewer()->zoomMode(), forms::PageViewer::ZoomMode::Percentage);
             QCOMPARE(viewer()->zoomPercentage(), double(percent));
             // A4 landscape is 297 mm wide: 1122.5 pixels at 96 dots per inch.
             QCOMPARE(page.width(), qCeil(297 / 25.4 * 96 * percent / 100));
         } else if (item == QStringLiteral("Página Inteira")) {
-            QCOMPARE(viewer()->zoomMode(), PageViewer::ZoomMode::WholePage);
+            QCOMPARE(viewer()->zoomMode(), forms::PageViewer::ZoomMode::WholePage);
             QVERIFY(page.width() + 60 <= view.width() + 1 && page.height() + 60 <= view.height() + 1);
             QVERIFY(page.width() + 60 >= view.width() - 1 || page.height() + 60 >= view.height() - 1);
             QCOMPARE(sv()->maximum(), 0);
         } else {
-            QCOMPARE(viewer()->zoomMode(), PageViewer::ZoomMode::PageWidth);
+            QCOMPARE(viewer()->zoomMode(), forms::PageViewer::ZoomMode::PageWidth);
             QVERIFY(qAbs(view.width() - page.width() - 60) <= 1);
         }
     }

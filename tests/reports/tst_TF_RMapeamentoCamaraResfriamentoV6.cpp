@@ -134,7 +134,7 @@ private:
 
     // The window active again once a message box has gone, as the window manager
     // makes it (the offscreen platform leaves no window active).
-    void reactivate() const
+    void reativa() const
     {
         m_janela->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         m_library.reset();
     }
 
-    void showingTheWindow()
+    void exibicaoDaJanela()
     {
         Janela &w = *m_janela;
         QCOMPARE(w.windowTitle(), QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
@@ -245,7 +245,7 @@ private Q_SLOTS:
     // What the date editor holds for a typed text, and what leaving it with Tab says:
     // a complete text that is no real date is refused by name and keeps the focus;
     // an empty or half-typed one is simply no date.
-    void dateEditor_data()
+    void editorDeData_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("date");
@@ -262,12 +262,12 @@ private Q_SLOTS:
         QTest::newRow("letters refused by the mask") << "ab05032024" << QDate(2024, 3, 5) << "";
     }
 
-    void dateEditor()
+    void editorDeData()
     {
         QFETCH(QString, typed);
         QFETCH(QDate, date);
         QFETCH(QString, warning);
-        MaskedDateEdit *editor = m_janela->cxDateEditDataAbate;
+        r08::MaskedDateEdit *editor = m_janela->cxDateEditDataAbate;
         editor->setFocus();
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         }
         QCOMPARE(answerer.texts(), QStringList{warning});
         QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
-        reactivate();
+        reativa();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
         QCOMPARE(editor->selectedText(), editor->text());
         // Put right, the date lets the user go on.
@@ -297,7 +297,7 @@ private Q_SLOTS:
 
     // However the user leaves an editor holding an impossible date, the warning is
     // all that happens: no lookup opens, no scratch key is refilled, no command runs.
-    void anImpossibleDateRunsNothing_data()
+    void dataImpossivelNaoExecutaNada_data()
     {
         QTest::addColumn<QString>("leaving");
         QTest::newRow("Enter") << "Enter";
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QTest::newRow("destination lookup button") << "b_pesquisaDestino";
     }
 
-    void anImpossibleDateRunsNothing()
+    void dataImpossivelNaoExecutaNada()
     {
         QFETCH(QString, leaving);
         Janela &w = *m_janela;
@@ -319,7 +319,7 @@ private Q_SLOTS:
         }
         digita(w.edtLote, QStringLiteral("1"));
         digita(w.edtCamara, QStringLiteral("3"));
-        MaskedDateEdit *editor = w.cxDateEditDataAbate;
+        r08::MaskedDateEdit *editor = w.cxDateEditDataAbate;
         editor->setFocus();
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("31022026"));
@@ -338,14 +338,14 @@ private Q_SLOTS:
             clica(w.findChild<QToolButton *>(leaving));
         QCOMPARE(answerer.texts(), QStringList{QStringLiteral("'31/02/2026' não é uma data válida")});
         QCOMPARE(dialogs, 0);
-        reactivate();
+        reativa();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
         for (const int c : {1, 3, 4})
             QCOMPARE(chave(c), QStringList{QStringLiteral("99")});
     }
 
     // Leaving a box sets its side label: what an empty box means, or nothing.
-    void sideLabels_data()
+    void rotulosLaterais_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QTest::newRow("chambers with a value") << "edtCamara" << "3" << "";
     }
 
-    void sideLabels()
+    void rotulosLaterais()
     {
         QFETCH(QString, box);
         QFETCH(QString, text);
@@ -379,7 +379,7 @@ private Q_SLOTS:
 
     // Several values typed by hand: Ctrl+Enter starts a new line in each filter box,
     // pasted lines stay lines, and Enter still moves on.
-    void severalValuesTypedByHand()
+    void variosValoresDigitadosAMao()
     {
         Janela &w = *m_janela;
         const QList<QPair<QPlainTextEdit *, QWidget *>> boxes{{w.edtDestinos, w.edtLote},
@@ -407,7 +407,7 @@ private Q_SLOTS:
     }
 
     // F3 in a box runs its lookup whatever the shift state; other keys do not.
-    void f3RunsTheLookup_data()
+    void f3AbreAPesquisa_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("modifiers");
@@ -420,7 +420,7 @@ private Q_SLOTS:
             << "edtCamara" << int(Qt::ControlModifier | Qt::ShiftModifier) << "VORAN_MAT.CAMARA C";
     }
 
-    void f3RunsTheLookup()
+    void f3AbreAPesquisa()
     {
         QFETCH(QString, box);
         QFETCH(int, modifiers);
@@ -440,7 +440,7 @@ private Q_SLOTS:
 
     // Each lookup writes its box's values under its key first, so that its list
     // leaves them out; the chosen values become new last lines of the box.
-    void destinationLookup()
+    void pesquisaDeDestino()
     {
         Janela &w = *m_janela;
         digita(w.edtDestinos, QStringLiteral("UE\n\nXX"));
@@ -453,7 +453,7 @@ private Q_SLOTS:
         QCOMPARE(w.lblDestinos->text(), QString());
     }
 
-    void lotLookup()
+    void pesquisaDeLote()
     {
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
@@ -479,14 +479,14 @@ private Q_SLOTS:
         QCOMPARE(w.edtLote->toPlainText(), QString()); // cancelled: the box is as it was
     }
 
-    void lotLookupWithoutADate_data()
+    void pesquisaDeLoteSemData_data()
     {
         QTest::addColumn<QDate>("date");
         QTest::newRow("empty editor") << QDate();
         QTest::newRow("the zero day") << QDate(1899, 12, 30);
     }
 
-    void lotLookupWithoutADate()
+    void pesquisaDeLoteSemData()
     {
         QFETCH(QDate, date);
         Janela &w = *m_janela;
@@ -507,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(chave(4), QStringList({QStringLiteral("99")}));
     }
 
-    void chamberLookup_data()
+    void pesquisaDeCamara_data()
     {
         QTest::addColumn<bool>("quarantine");
         QTest::addColumn<QString>("typeClause");
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QTest::newRow("with quarantine") << true << "AND C.TIPO_CAMARA IN ('C', 'S')" << QStringList{"3", "7"};
     }
 
-    void chamberLookup()
+    void pesquisaDeCamara()
     {
         QFETCH(bool, quarantine);
         QFETCH(QString, typeClause);
@@ -540,7 +540,7 @@ private Q_SLOTS:
 
     // A cancelled lookup leaves the box and its label, though the key was refilled;
     // a box line that is not a whole number stops the lookup before the dialog.
-    void cancelledAndRefusedLookups()
+    void pesquisasCanceladasOuRecusadas()
     {
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
@@ -565,7 +565,7 @@ private Q_SLOTS:
     // The lot lookup's statement is handed on as text: the date is written in it as
     // the engine's own date literal, so each day finds its own lots whatever the
     // session's date format; without a company no lot qualifies.
-    void lotStatementWritesTheDateAsADate()
+    void instrucaoDoLoteEscreveADataComoData()
     {
         const auto sequencias = [this](std::optional<double> empresa, const QDate &dia) {
             data::Query q(conexao());
@@ -584,10 +584,10 @@ private Q_SLOTS:
 
     // Only closing the list reads the emission-date setting again; choosing a line
     // with the keys while the list is closed does not.
-    void lineCloseUpRule()
+    void regraAoEscolherALinha()
     {
         Janela &w = *m_janela;
-        LookupComboBox *linha = w.DBLookupComboBoxLinha;
+        r08::LookupComboBox *linha = w.DBLookupComboBoxLinha;
         const r08::R08Campos &campos = w.comando().campos();
         QCOMPARE(campos.ImprimiDataEmissao, true);
 
@@ -617,7 +617,7 @@ private Q_SLOTS:
     // The lot and chamber boxes are read line by line by the command: blank lines
     // skipped, a line that is not a whole number stops it with the conversion error
     // after the destinations' key was refilled.
-    void commandReadsTheBoxes_data()
+    void comandoLeOsQuadros_data()
     {
         QTest::addColumn<QString>("lots");
         QTest::addColumn<QString>("chambers");
@@ -636,7 +636,7 @@ private Q_SLOTS:
             << "\n 2\n \n" << "\n12\n" << kSemDados << QStringList{"2"} << QStringList{"12"};
     }
 
-    void commandReadsTheBoxes()
+    void comandoLeOsQuadros()
     {
         QFETCH(QString, lots);
         QFETCH(QString, chambers);
@@ -665,7 +665,7 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts(), QStringList({error, kSemDados}));
     }
 
-    void noDataMessage_data()
+    void mensagemSemMapeamento_data()
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<bool>("print");
@@ -673,7 +673,7 @@ private Q_SLOTS:
         QTest::newRow("print, no date") << QDate() << true;
     }
 
-    void noDataMessage()
+    void mensagemSemMapeamento()
     {
         QFETCH(QDate, date);
         QFETCH(bool, print);
@@ -693,7 +693,7 @@ private Q_SLOTS:
 
     // "Exibir Assinaturas" and "Incluir Câmaras Sequestro" switch their report
     // elements before the master runs, also when it finds nothing.
-    void optionsSwitchTheReportAlsoWithoutData()
+    void opcoesMudamORelatorioMesmoSemDados()
     {
         Janela &w = *m_janela;
         const r08::R08Report &rel = w.relatorio();
@@ -711,7 +711,7 @@ private Q_SLOTS:
 
     // The preview window belongs to the form while it runs and is released after;
     // a second command while it runs is refused without a word.
-    void previewAndTheBusyGuard()
+    void visualizacaoEGuardaDeOcupado()
     {
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
@@ -738,7 +738,7 @@ private Q_SLOTS:
     // Escape pressed while the report's data is read reaches this window only after
     // the read, when an opening preview would block it: no preview is shown, nothing
     // is said, and the next command previews as usual.
-    void escapeWhileThePreviewIsBuilt()
+    void escapeEnquantoAVisualizacaoEMontada()
     {
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
@@ -772,7 +772,7 @@ private Q_SLOTS:
     // The print button prints the report through the print dialog: here to a PDF
     // file, as a user may choose. The dialog suggests the report's name in the user's
     // documents; the document carries that name as its title.
-    void printsThroughThePrintDialog()
+    void imprimePeloDialogoDeImpressao()
     {
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
@@ -806,7 +806,7 @@ private Q_SLOTS:
 
     // A failing statement ends the command with the database's text; the window
     // goes on working.
-    void databaseErrorLeavesTheWindowUsable()
+    void erroDoBancoDeixaAJanelaUtilizavel()
     {
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());

@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+namespace r08 {
+
 LookupComboBox::LookupComboBox(QWidget *parent) : QComboBox(parent) {}
 
 void LookupComboBox::setList(data::DataSet &list, const QString &keyField, const QString &listField)
@@ -38,3 +40,5 @@ void LookupComboBox::hidePopup()
     // tell of the close-up once that has happened.
     QMetaObject::invokeMethod(this, &LookupComboBox::closedUp, Qt::QueuedConnection);
 }
+
+} // namespace r08

@@ -7,6 +7,8 @@ namespace data {
 class DataSet;
 }
 
+namespace r08 {
+
 // A drop-down list over the rows of a data set: each row shows one field and stands
 // for the value of a key field. It tells when its list closes (closedUp), once the
 // choice made in the list, if any, has taken effect; a choice made with the keys
@@ -30,3 +32,5 @@ public:
 Q_SIGNALS:
     void closedUp();
 };
+
+} // namespace r08

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+namespace r08 {
+
 namespace {
 
 // The mask of the module's date format: a digit wherever the pattern has a day,
@@ -41,3 +43,5 @@ void MaskedDateEdit::confirmDate() const
     if (isComplete())
         database::StrToDate(text());
 }
+
+} // namespace r08

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QLineEdit>
 
+namespace r08 {
+
 // A date typed through the mask of the module's date format (dd/mm/yyyy). The editor
 // holds a date only while its text is a whole, real date; an empty or half-typed text
 // holds none.
@@ -24,3 +26,5 @@ public:
     // complete text that is no real date; an empty or half-typed text passes.
     void confirmDate() const;
 };
+
+} // namespace r08

@@ -170,12 +170,12 @@ TF_RMapeamentoCamaraResfriamentoV6::~TF_RMapeamentoCamaraResfriamentoV6() = defa
 
 void TF_RMapeamentoCamaraResfriamentoV6::criaControles()
 {
-    DBLookupComboBoxLinha = new LookupComboBox(this);
+    DBLookupComboBoxLinha = new r08::LookupComboBox(this);
     DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
     DBLookupComboBoxLinha->setGeometry(kControlX, 52, 320, 21);
     lblLinha = captionLabel(this, QStringLiteral("lblLinha"), QStringLiteral("Linha Produção"), DBLookupComboBoxLinha, 52);
 
-    cxDateEditDataAbate = new MaskedDateEdit(this);
+    cxDateEditDataAbate = new r08::MaskedDateEdit(this);
     cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
     cxDateEditDataAbate->setGeometry(kControlX, 82, 90, 21);
     lblDataAbate = captionLabel(this, QStringLiteral("lblDataAbate"), QStringLiteral("Data do Abate"),
@@ -234,7 +234,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::ligaEventos()
     teclas(edtLote, &TF_RMapeamentoCamaraResfriamentoV6::edtLoteKeyDown);
     teclas(edtCamara, &TF_RMapeamentoCamaraResfriamentoV6::edtCamaraKeyDown);
 
-    connect(DBLookupComboBoxLinha, &LookupComboBox::closedUp, this, [this] {
+    connect(DBLookupComboBoxLinha, &r08::LookupComboBox::closedUp, this, [this] {
         forms::handleEvent(this, [this] { DBLookupComboBoxLinhaCloseUp(DBLookupComboBoxLinha); });
     });
     // The production-line list stands on the chosen line, however it was chosen.

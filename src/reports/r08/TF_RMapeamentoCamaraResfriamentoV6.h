@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-class LookupComboBox;
-class MaskedDateEdit;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -20,6 +18,8 @@ class Connection;
 }
 
 namespace r08 {
+class LookupComboBox;
+class MaskedDateEdit;
 class R08Command;
 class R08Report;
 } // namespace r08
@@ -51,9 +51,9 @@ public:
 
     // The parameter controls, top to bottom, with their caption labels.
     QLabel *lblLinha;
-    LookupComboBox *DBLookupComboBoxLinha;
+    r08::LookupComboBox *DBLookupComboBoxLinha;
     QLabel *lblDataAbate;
-    MaskedDateEdit *cxDateEditDataAbate;
+    r08::MaskedDateEdit *cxDateEditDataAbate;
     QLabel *lblHabilitacao;
     QPlainTextEdit *edtDestinos;
     QToolButton *b_pesquisaDestino;
