@@ -45,7 +45,9 @@ public:
     // handed on as text (a lookup's statement): numbers as numbers, dates and
     // date-times as the engine reads them whatever the session's date format,
     // texts quoted so that they always stay one literal. An invalid QVariant is NULL.
-    virtual QString literal(const QVariant &v) const = 0;
+    // Nulls, whole numbers and booleans read the same on every engine; the rest is
+    // the engine's own (typedLiteral).
+    QString literal(const QVariant &v) const;
 
     // The positional placeholder ("?") for one occurrence of a named parameter
     // holding v. A text without "?" stands for the value itself and takes no bound
@@ -79,6 +81,8 @@ public:
 protected:
     explicit Dialect(HostNames names) : m_names(std::move(names)) {}
     const HostNames &names() const { return m_names; }
+    // A literal of a value that is not null, not a whole number and not a boolean.
+    virtual QString typedLiteral(const QVariant &v) const = 0;
 
 private:
     HostNames m_names;

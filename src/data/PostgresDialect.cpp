@@ -203,12 +203,8 @@ public:
         });
     }
 
-    QString literal(const QVariant &v) const override
+    QString typedLiteral(const QVariant &v) const override
     {
-        if (v.isNull() && !isUntypedText(v))
-            return QStringLiteral("NULL");
-        if (holdsInteger(v))
-            return v.toString();
         switch (v.typeId()) {
         case QMetaType::Double:
         case QMetaType::Float: {
@@ -218,8 +214,6 @@ public:
                 return QStringLiteral("CAST('%1' AS double precision)").arg(number);
             return number;
         }
-        case QMetaType::Bool:
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
         case QMetaType::QDate:
             return QStringLiteral("DATE '%1'").arg(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
         case QMetaType::QDateTime:

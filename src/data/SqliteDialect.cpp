@@ -101,18 +101,12 @@ public:
         });
     }
 
-    QString literal(const QVariant &v) const override
+    QString typedLiteral(const QVariant &v) const override
     {
-        if (v.isNull() && !isUntypedText(v))
-            return QStringLiteral("NULL");
-        if (holdsInteger(v))
-            return v.toString();
         switch (v.typeId()) {
         case QMetaType::Double:
         case QMetaType::Float:
             return QString::number(v.toDouble(), 'g', 17);
-        case QMetaType::Bool:
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
         case QMetaType::QDate:
             return quotedText(dateText(v.toDate()));
         case QMetaType::QDateTime:
