@@ -17,25 +17,19 @@ bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 # open while a test creates or drops its database.
 server_options="-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c autovacuum=off"
 
-as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then
-    runuser -u postgres -- "$@"
-  else
-    "$@"
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/as-owner.sh"
 
 case "${1:-}" in
 start)
   [ -x "$bindir/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; exit 1; }
   bash "$0" stop >/dev/null 2>&1 || true
   mkdir -p "$dir"
-  [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+  give_to_owner "$dir"
   admin_pw="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
   test_pw="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
   pwfile="$dir.pw"
   printf '%s\n' "$admin_pw" > "$pwfile"
-  [ "$(id -u)" -eq 0 ] && chown postgres: "$pwfile"
+  give_to_owner "$pwfile"
   as_owner "$bindir/initdb" -D "$dir/data" -U postgres --pwfile="$pwfile" \
       --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
   rm -f "$pwfile"

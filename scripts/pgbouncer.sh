@@ -11,13 +11,7 @@ set -euo pipefail
 dir="${R08_PGB_DIR:?R08_PGB_DIR is not set}"
 port="${R08_PGB_PORT:?R08_PGB_PORT is not set}"
 
-as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then
-    runuser -u postgres -- "$@"
-  else
-    "$@"
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/as-owner.sh"
 
 case "${1:-}" in
 start)
@@ -42,7 +36,7 @@ max_client_conn = 100
 pidfile = $dir/pgbouncer.pid
 logfile = $dir/pgbouncer.log
 INI
-  [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir"
+  give_to_owner -R "$dir"
   if ! as_owner "$(command -v pgbouncer || echo /usr/sbin/pgbouncer)" -d -q "$dir/pgbouncer.ini"; then
     echo "pgbouncer did not start:" >&2
     cat "$dir/pgbouncer.log" >&2 || true
