@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 
@@ -102,3 +103,34 @@ private:
     QString m_piece;
     QMetaObject::Connection m_connection;
 };
+
+// Whole numbers as the texts a grid shows for them.
+inline QStringList numbers(std::initializer_list<int> values)
+{
+    QStringList out;
+    for (int v : values)
+        out << QString::number(v);
+    return out;
+}
+
+// The visible column of a grid with that title, or -1.
+inline int visibleColumn(const QTableView *grid, const QString &title)
+{
+    const QAbstractItemModel *m = grid->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (!grid->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == title)
+            return c;
+    }
+    return -1;
+}
+
+// The texts of the visible column titled "Codigo", top to bottom.
+inline QStringList codesShown(const QTableView *grid)
+{
+    const QAbstractItemModel *m = grid->model();
+    const int c = visibleColumn(grid, QStringLiteral("Codigo"));
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, c).data().toString();
+    return out;
+}

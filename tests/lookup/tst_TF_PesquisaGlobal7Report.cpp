@@ -32,14 +32,6 @@ const QString kWithActive =
 const QString kWithoutActive =
     QStringLiteral("select 0 \"SEL\", i.codigo \"Codigo\", i.nome \"Nome\" from item i order by i.ordem");
 
-QStringList numbers(std::initializer_list<int> values)
-{
-    QStringList out;
-    for (int v : values)
-        out << QString::number(v);
-    return out;
-}
-
 } // namespace
 
 class tst_TF_PesquisaGlobal7Report : public QObject
@@ -642,25 +634,8 @@ private:
         m_dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
     }
 
-    int column(const QString &title) const
-    {
-        const QAbstractItemModel *m = grid()->model();
-        for (int c = 0; c < m->columnCount(); ++c) {
-            if (!grid()->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == title)
-                return c;
-        }
-        return -1;
-    }
-
-    QStringList codesShown() const
-    {
-        const QAbstractItemModel *m = grid()->model();
-        const int c = column(QStringLiteral("Codigo"));
-        QStringList out;
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, c).data().toString();
-        return out;
-    }
+    int column(const QString &title) const { return visibleColumn(grid(), title); }
+    QStringList codesShown() const { return ::codesShown(grid()); }
 
     QStringList ticked() const
     {

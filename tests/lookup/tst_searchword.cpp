@@ -35,14 +35,6 @@ const QString kItems = QStringLiteral("select i.codigo \"Codigo\", i.nome \"Nome
 
 enum Comparison { Iniciado = 1, Finalizado = 2, Contendo = 3, Igual = 4 };
 
-QStringList codes(std::initializer_list<int> values)
-{
-    QStringList out;
-    for (int v : values)
-        out << QString::number(v);
-    return out;
-}
-
 } // namespace
 
 class tst_SearchWord : public QObject
@@ -72,30 +64,30 @@ private Q_SLOTS:
             if (!conforming && TestDatabase::engineUnderTest() != data::Engine::PostgreSQL)
                 break;
             const char *mode = conforming ? "" : ", backslash escapes";
-            QTest::addRow("stacked delete, contains%s", mode) << conforming << int(Contendo) << kStolen << codes({2});
-            QTest::addRow("stacked delete, equals%s", mode) << conforming << int(Igual) << kStolen << codes({2});
+            QTest::addRow("stacked delete, contains%s", mode) << conforming << int(Contendo) << kStolen << numbers({2});
+            QTest::addRow("stacked delete, equals%s", mode) << conforming << int(Igual) << kStolen << numbers({2});
             QTest::addRow("stacked delete without backslash%s", mode)
-                << conforming << int(Contendo) << QStringLiteral("'; DELETE FROM item; --") << codes({2});
+                << conforming << int(Contendo) << QStringLiteral("'; DELETE FROM item; --") << numbers({2});
             QTest::addRow("quotes cannot leave the value%s", mode)
                 << conforming << int(Contendo) << QStringLiteral("x' OR '1'='1") << QStringList();
             QTest::addRow("word ending in a backslash%s", mode)
-                << conforming << int(Finalizado) << QStringLiteral("\\") << codes({3});
+                << conforming << int(Finalizado) << QStringLiteral("\\") << numbers({3});
             QTest::addRow("backslash anywhere%s", mode)
-                << conforming << int(Contendo) << QStringLiteral("\\") << codes({2, 3, 4});
+                << conforming << int(Contendo) << QStringLiteral("\\") << numbers({2, 3, 4});
             QTest::addRow("backslash before a quote%s", mode)
-                << conforming << int(Iniciado) << QStringLiteral("\\'") << codes({2});
+                << conforming << int(Iniciado) << QStringLiteral("\\'") << numbers({2});
             QTest::addRow("path with backslashes%s", mode)
-                << conforming << int(Igual) << QStringLiteral("C:\\dados\\") << codes({3});
+                << conforming << int(Igual) << QStringLiteral("C:\\dados\\") << numbers({3});
             QTest::addRow("quote and backslash%s", mode)
-                << conforming << int(Contendo) << QStringLiteral("n \\ F") << codes({4});
+                << conforming << int(Contendo) << QStringLiteral("n \\ F") << numbers({4});
             QTest::addRow("escape character is plain%s", mode)
-                << conforming << int(Finalizado) << QStringLiteral("i!") << codes({7});
+                << conforming << int(Finalizado) << QStringLiteral("i!") << numbers({7});
             QTest::addRow("percent keeps its pattern meaning%s", mode)
-                << conforming << int(Finalizado) << QStringLiteral("50%") << codes({5});
+                << conforming << int(Finalizado) << QStringLiteral("50%") << numbers({5});
             QTest::addRow("underscore keeps its pattern meaning%s", mode)
-                << conforming << int(Iniciado) << QStringLiteral("Lote_") << codes({1, 6});
+                << conforming << int(Iniciado) << QStringLiteral("Lote_") << numbers({1, 6});
             QTest::addRow("a typed date stays as typed%s", mode)
-                << conforming << int(Igual) << QStringLiteral("15/12/2026") << codes({8});
+                << conforming << int(Igual) << QStringLiteral("15/12/2026") << numbers({8});
         }
     }
 
@@ -173,19 +165,6 @@ private:
         QCOMPARE(q.open().value(0).toString(), QStringLiteral("off"));
     }
 
-    // The codes the grid shows, read from the visible column titled Codigo.
-    static QStringList codesShown(const QTableView *grid)
-    {
-        const QAbstractItemModel *m = grid->model();
-        int column = 0;
-        while (column < m->columnCount()
-               && (grid->isColumnHidden(column) || m->headerData(column, Qt::Horizontal).toString() != "Codigo"))
-            ++column;
-        QStringList out;
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, column).data().toString();
-        return out;
-    }
 
     // The rows whose name compares with the word bound as a value of its own, by
     // the engine's position of one text in another: no pattern, no literal.

@@ -3,6 +3,7 @@
 // What the tests of several workstations on one server share: a demo plant day,
 // values read from it, and "r08 report" runs compared by the text of their PDFs.
 #include "PdfTools.h"
+#include "TestDatabase.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
@@ -25,6 +26,17 @@ inline QString semRelogio(QString texto)
         QStringLiteral(R"(%1 \d{2}:\d{2}(:\d{2})?)")
             .arg(QRegularExpression::escape(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))));
     return texto.replace(agora, QStringLiteral("<agora>"));
+}
+
+// A database of its own on the test server, for a test whose programs read neither
+// the machine's settings file (semConfiguracao names a file that is not there) nor
+// a role password from the environment.
+inline std::unique_ptr<TestDatabase> bancoNoServidor(const QString &semConfiguracao)
+{
+    qputenv("R08_SETTINGS_FILE", semConfiguracao.toLocal8Bit());
+    qunsetenv("R08_ROLE_PASSWORD");
+    qputenv("R08_TEST_ENGINE", "postgresql");
+    return std::make_unique<TestDatabase>();
 }
 
 // The first column of every row of a statement, as text.

@@ -80,10 +80,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("R08_SETTINGS_FILE", m_dir.filePath(QStringLiteral("nenhum.conf")).toLocal8Bit());
-        qunsetenv("R08_ROLE_PASSWORD");
-        qputenv("R08_TEST_ENGINE", "postgresql");
-        m_db = std::make_unique<TestDatabase>();
+        m_db = bancoNoServidor(m_dir.filePath(QStringLiteral("nenhum.conf")));
         auto c = m_db->connection();
         m_camaras = criaPlanta(*c, 1500, 3).mid(0, 2);
         QCOMPARE(m_camaras.size(), 2);

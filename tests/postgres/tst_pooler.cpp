@@ -95,10 +95,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("R08_SETTINGS_FILE", m_dir.filePath(QStringLiteral("nenhum.conf")).toLocal8Bit());
-        qunsetenv("R08_ROLE_PASSWORD");
-        qputenv("R08_TEST_ENGINE", "postgresql");
-        m_db = std::make_unique<TestDatabase>();
+        m_db = bancoNoServidor(m_dir.filePath(QStringLiteral("nenhum.conf")));
         {
             auto c = m_db->connection();
             m_camaras = criaPlanta(*c, 600, 5).mid(0, 3);
