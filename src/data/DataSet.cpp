@@ -28,12 +28,14 @@ void DataSet::open()
         }
     }
     m_rows = std::move(result.m_rows);
+    rowsChanged();
     finishLoad();
 }
 
 void DataSet::close()
 {
     m_rows.clear();
+    rowsChanged();
     m_visible.clear();
     m_pos = -1;
     m_eof = m_bof = true;
@@ -163,6 +165,11 @@ void DataSet::post()
     if (!m_editing)
         return;
     const int row = m_visible[m_pos];
+    if (m_indexField >= 0) {
+        const QVariant before = m_rows[row].value(m_indexField), after = m_editBuffer.value(m_indexField);
+        if (before.typeId() != after.typeId() || before != after)
+            dropValueIndex();
+    }
     m_rows[row] = m_editBuffer;
     m_editing = false;
     // A posted value may take the row out of (or into) the filter; without one
@@ -241,11 +248,27 @@ void DataSet::setFields(const QVector<FieldDef> &fields)
 void DataSet::appendRow(const QVector<QVariant> &row)
 {
     m_rows.append(row);
+    rowsChanged();
 }
 
 void DataSet::setRows(QVector<QVector<QVariant>> rows)
 {
     m_rows = std::move(rows);
+    rowsChanged();
+}
+
+void DataSet::rowsChanged()
+{
+    m_allRows.clear();
+    m_allRowsBuilt = false;
+    dropValueIndex();
+}
+
+void DataSet::dropValueIndex()
+{
+    m_indexField = -1;
+    m_numberIndex.clear();
+    m_textIndex.clear();
 }
 
 void DataSet::finishLoad()
@@ -258,27 +281,55 @@ void DataSet::finishLoad()
     first();
 }
 
-static bool filterMatches(const QVariant &cell, const QVariant &wanted)
+const QVector<int> &DataSet::allRows()
 {
-    if (cell.isNull())
-        return false;
-    if (wanted.typeId() == QMetaType::Double) {
-        bool ok = false;
-        const double v = cell.toDouble(&ok);
-        return ok && v == wanted.toDouble();
+    if (!m_allRowsBuilt) {
+        m_allRows.resize(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_allRows[i] = i;
+        m_allRowsBuilt = true;
     }
-    return cell.toString() == wanted.toString();
+    return m_allRows;
+}
+
+// A number in the filter matches a cell that reads as the same number; a text
+// matches a cell whose text is the same. Null never matches.
+const QVector<int> &DataSet::rowsMatchingFilter()
+{
+    static const QVector<int> none;
+    const bool numeric = m_filterValue.typeId() == QMetaType::Double;
+    if (m_indexField != m_filterField || m_indexNumeric != numeric) {
+        m_numberIndex.clear();
+        m_textIndex.clear();
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_filterField >= m_rows[i].size())
+                continue;
+            const QVariant &cell = m_rows[i].at(m_filterField);
+            if (cell.isNull())
+                continue;
+            if (numeric) {
+                bool ok = false;
+                const double v = cell.toDouble(&ok);
+                if (ok && v == v) // NaN equals nothing
+                    m_numberIndex[v].append(i);
+            } else {
+                m_textIndex[cell.toString()].append(i);
+            }
+        }
+        m_indexField = m_filterField;
+        m_indexNumeric = numeric;
+    }
+    if (numeric) {
+        const auto it = m_numberIndex.constFind(m_filterValue.toDouble());
+        return it == m_numberIndex.constEnd() ? none : *it;
+    }
+    const auto it = m_textIndex.constFind(m_filterValue.toString());
+    return it == m_textIndex.constEnd() ? none : *it;
 }
 
 void DataSet::rebuildVisible()
 {
-    m_visible.clear();
-    m_visible.reserve(m_rows.size());
-    const bool active = m_filtered && m_filterField >= 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (!active || filterMatches(m_rows[i].value(m_filterField), m_filterValue))
-            m_visible.append(i);
-    }
+    m_visible = (m_filtered && m_filterField >= 0) ? rowsMatchingFilter() : allRows();
 }
 
 } // namespace data

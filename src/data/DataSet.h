@@ -2,6 +2,7 @@
 
 #include "FieldType.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -100,6 +101,10 @@ public:
 
 private:
     void rebuildVisible();
+    void rowsChanged();
+    void dropValueIndex();
+    const QVector<int> &allRows();
+    const QVector<int> &rowsMatchingFilter();
     const QVector<QVariant> &currentRow() const;
 
     Query *m_provider = nullptr;
@@ -114,6 +119,16 @@ private:
     bool m_filtered = false;
     int m_filterField = -1;
     QVariant m_filterValue;
+
+    // Built on first use and dropped when the rows change, so that switching the
+    // filter between values (a report filters per page) costs the rows it keeps,
+    // not a pass over all rows. Row lists are in row order and shared, not copied.
+    QVector<int> m_allRows;
+    bool m_allRowsBuilt = false;
+    int m_indexField = -1; // field of the value index; -1 when there is none
+    bool m_indexNumeric = false;
+    QHash<double, QVector<int>> m_numberIndex;
+    QHash<QString, QVector<int>> m_textIndex;
 };
 
 } // namespace data

@@ -188,6 +188,54 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, ds.setFilter(QStringLiteral("missing = 1")));
     }
 
+    // Switching the filter between values reads rows kept from earlier switches:
+    // what an edit or a new row changed must show at the next switch, in row order.
+    void filterFollowsEditsAndNewRows()
+    {
+        DataSet ds;
+        ds.setFields({FieldDef{QStringLiteral("ID_CAMARA")}, FieldDef{QStringLiteral("N")}});
+        ds.setRows({{qint64(2), 0}, {2.0, 1}, {QStringLiteral("2"), 2}, {QVariant(), 3}, {qint64(3), 4}});
+        ds.finishLoad();
+        const auto visible = [&ds] {
+            QList<int> n;
+            for (ds.first(); !ds.eof(); ds.next())
+                n << ds.value(1).toInt();
+            return n;
+        };
+        const auto show = [&ds](const QString &filter) {
+            ds.setFiltered(false);
+            ds.setFilter(filter);
+            ds.setFiltered(true);
+        };
+        show(QStringLiteral("ID_CAMARA = 2"));
+        QCOMPARE(visible(), (QList<int>{0, 1, 2}));
+        show(QStringLiteral("ID_CAMARA = 3"));
+        QCOMPARE(visible(), (QList<int>{4}));
+
+        // an edit posted while the filter is off
+        ds.setFiltered(false);
+        ds.moveTo(1);
+        ds.setValue(QStringLiteral("ID_CAMARA"), qint64(3));
+        ds.post();
+        show(QStringLiteral("ID_CAMARA = 3"));
+        QCOMPARE(visible(), (QList<int>{1, 4}));
+        // and while it is on: the row leaves the filter
+        ds.first();
+        ds.setValue(QStringLiteral("ID_CAMARA"), qint64(7));
+        ds.post();
+        QCOMPARE(visible(), (QList<int>{4}));
+        show(QStringLiteral("ID_CAMARA = 2"));
+        QCOMPARE(visible(), (QList<int>{0, 2}));
+
+        ds.appendRow({qint64(2), 5});
+        show(QStringLiteral("ID_CAMARA = 2"));
+        QCOMPARE(visible(), (QList<int>{0, 2, 5}));
+        show(QStringLiteral("ID_CAMARA = '2'")); // the same rows by their text
+        QCOMPARE(visible(), (QList<int>{0, 2, 5}));
+        ds.setFiltered(false);
+        QCOMPARE(ds.recordCount(), 6);
+    }
+
     void badDatabasePathsNameThePathAndCreateNothing()
     {
         QTemporaryDir dir;
