@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
 #include <cmath>
 #include <pwd.h>
 #include <unistd.h>
@@ -37,24 +38,32 @@ const char kTracedSql[] =
     " JOIN dia d ON d.id_dia = r.id_dia"
     " WHERE o.id_linha_producao = ?1 AND r.data_abate = substr(?2, 1, 10) AND d.desclassificado = 0";
 
-// A half's pH: side B falls back to side A's reading; the whole carcass ('AB')
-// takes the higher of the two. The half's pH and conformity are read once (the
-// LIMIT keeps SQLite from folding them into the loop over the destinations).
+// A half's pH and whether it conforms. Side B falls back to side A's reading; the
+// whole carcass ('AB') takes the higher of the two. The half's pH and conformity
+// are read once (the LIMIT keeps SQLite from folding them into a loop over the
+// destinations).
+#define R08_HALF_SQL                                                                                \
+    "SELECT CASE ?2 WHEN 'B' THEN coalesce(r.ph_b, r.ph)"                                           \
+    "               WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END"               \
+    "               ELSE r.ph END ph,"                                                              \
+    "       NOT EXISTS (SELECT 1 FROM historico_anomalia h"                                         \
+    "                    LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle" \
+    "                   WHERE h.id_registro_abate = r.id_registro_abate AND h.banda = ?2"           \
+    "                     AND h.resultado_classificacao IN ('NR', 'NE')"                            \
+    "                     AND coalesce(v.ordem, 0) < 7) conforme"                                   \
+    "  FROM registro_abate r WHERE r.id_registro_abate = ?1 LIMIT 1"
+#define R08_DESTINATIONS_SQL "destino_abate d WHERE d.tipo_destino = 'P' AND d.ativo = 1"
+
 const char kConformingDestinationsSql[] =
-    "SELECT d.sigla"
-    "  FROM (SELECT CASE ?2 WHEN 'B' THEN coalesce(r.ph_b, r.ph)"
-    "                       WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END"
-    "                       ELSE r.ph END ph,"
-    "               NOT EXISTS (SELECT 1 FROM historico_anomalia h"
-    "                            LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"
-    "                           WHERE h.id_registro_abate = r.id_registro_abate AND h.banda = ?2"
-    "                             AND h.resultado_classificacao IN ('NR', 'NE')"
-    "                             AND coalesce(v.ordem, 0) < 7) conforme"
-    "          FROM registro_abate r WHERE r.id_registro_abate = ?1 LIMIT 1) m,"
-    "       destino_abate d"
-    " WHERE d.tipo_destino = 'P' AND d.ativo = 1"
+    "SELECT d.sigla FROM (" R08_HALF_SQL ") m, " R08_DESTINATIONS_SQL
     "   AND (d.limite_ph IS NULL OR (d.limite_ph >= m.ph AND m.conforme))"
     " ORDER BY d.prioridade, d.sigla";
+// The same in two steps: the destinations, kept in the session, and one half.
+const char kHalfSql[] = R08_HALF_SQL;
+const char kDestinationsSql[] = "SELECT d.sigla, d.limite_ph FROM " R08_DESTINATIONS_SQL " ORDER BY d.prioridade, d.sigla";
+
+#undef R08_HALF_SQL
+#undef R08_DESTINATIONS_SQL
 
 #define R08_ANOMALIES_SQL(pointCondition)                                                           \
     "SELECT DISTINCT h.codigo_anomalia FROM historico_anomalia h"                                   \
@@ -71,6 +80,16 @@ const char kAnomaliesAfterPointSql[] = R08_ANOMALIES_SQL(
 
 #undef R08_ANOMALIES_SQL
 #undef R08_POINT_ORDER
+
+// The same in steps: every coded anomaly of the half's band with its point, result
+// and point order, filtered and sorted by the function; the order of the point
+// asked for is kept in the session.
+const char kHalfAnomaliesSql[] =
+    "SELECT h.codigo_anomalia, h.ponto_controle, h.resultado_classificacao, coalesce(v.ordem, 0)"
+    "  FROM historico_anomalia h"
+    "  LEFT JOIN v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle"
+    " WHERE h.id_registro_abate = ?1 AND h.banda = ?2 AND h.codigo_anomalia IS NOT NULL";
+const char kPointOrderSql[] = "SELECT coalesce(max(p.ordem), 0) FROM v_descricao_ponto_controle p WHERE p.ponto_controle = ?1";
 
 const char kLotOwnerSql[] =
     "SELECT p.nome FROM lote_abate l"
@@ -149,28 +168,49 @@ private:
     sqlite3_stmt *m_stmt;
 };
 
-// The first column of every row joined with commas; null when there is no row.
-// Returns the result (a null array for null).
-QByteArray resultJoined(sqlite3_context *ctx, Run &run)
+// Texts joined with commas, null when none was added (a null array), an empty
+// text when only empty texts were.
+class Joined
 {
-    QByteArray joined;
-    bool any = false;
+public:
+    void add(const char *text, int size)
+    {
+        if (m_any)
+            m_text += ',';
+        m_text.append(text, size);
+        m_any = true;
+    }
+    QByteArray text() const
+    {
+        if (!m_any)
+            return QByteArray();
+        return m_text.isNull() ? QByteArray("") : m_text;
+    }
+
+private:
+    QByteArray m_text;
+    bool m_any = false;
+};
+
+// The first column of every row but nulls, joined.
+QByteArray joinedRows(Run &run)
+{
+    Joined joined;
     while (run.next()) {
         if (sqlite3_column_type(run.stmt(), 0) == SQLITE_NULL)
             continue;
-        if (any)
-            joined += ',';
-        joined += reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 0));
-        any = true;
+        joined.add(reinterpret_cast<const char *>(sqlite3_column_text(run.stmt(), 0)),
+                   sqlite3_column_bytes(run.stmt(), 0));
     }
-    if (!any) {
+    return joined.text();
+}
+
+void resultJoined(sqlite3_context *ctx, const QByteArray &joined)
+{
+    if (joined.isNull())
         sqlite3_result_null(ctx);
-        return QByteArray();
-    }
-    if (joined.isNull()) // only empty texts: an empty result, not a null one
-        joined = QByteArray("");
-    resultText(ctx, joined);
-    return joined;
+    else
+        resultText(ctx, joined);
 }
 
 // The first column of the first row; null when there is no row.
@@ -215,22 +255,135 @@ QByteArray callKey(const char *sql, int argc, sqlite3_value **argv)
     return key;
 }
 
+bool isNumber(int type)
+{
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+// "value = n" of a bound value against a number, as SQLite compares them: true
+// only for a number equal to n (a text is never equal to a number; a null is not
+// true either).
+bool equalsNumber(sqlite3_value *v, double n)
+{
+    return isNumber(sqlite3_value_type(v)) && sqlite3_value_double(v) == n;
+}
+
+// The quick readings below give the same result as the function's statement, in
+// fewer steps; each gives false for values of types it does not follow (a text
+// where numbers are stored), and the caller runs the statement instead.
+using QuickReading = bool (*)(SqliteSession *, sqlite3_value **, QByteArray &);
+
+bool quickConformingDestinations(SqliteSession *s, sqlite3_value **argv, QByteArray &result)
+{
+    const std::vector<SqliteSession::Destination> *destinations = s->rememberedDestinations();
+    if (!destinations) {
+        std::vector<SqliteSession::Destination> read;
+        Run run(s->statement(kDestinationsSql), 0, nullptr);
+        while (run.next()) {
+            sqlite3_stmt *st = run.stmt();
+            SqliteSession::Destination d{QByteArray(), sqlite3_column_type(st, 1), sqlite3_column_double(st, 1)};
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL)
+                d.sigla = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+            read.push_back(std::move(d));
+        }
+        s->rememberDestinations(std::move(read));
+        destinations = s->rememberedDestinations();
+    }
+    Run run(s->statement(kHalfSql), 2, argv);
+    if (!run.next()) {
+        result = QByteArray(); // an unknown register
+        return true;
+    }
+    const int phType = sqlite3_column_type(run.stmt(), 0);
+    const double ph = sqlite3_column_double(run.stmt(), 0);
+    const bool conforming = sqlite3_column_int(run.stmt(), 1) != 0;
+    if (phType != SQLITE_NULL && !isNumber(phType))
+        return false;
+    Joined joined;
+    for (const SqliteSession::Destination &d : *destinations) {
+        if (d.limitType != SQLITE_NULL && !isNumber(d.limitType))
+            return false;
+        const bool fits = d.limitType == SQLITE_NULL || (phType != SQLITE_NULL && d.limit >= ph && conforming);
+        if (fits && !d.sigla.isNull())
+            joined.add(d.sigla.constData(), int(d.sigla.size()));
+    }
+    result = joined.text();
+    return true;
+}
+
+// Arguments: register, point, only NR and NE (1), with the point (after) or the
+// points before it (at), band.
+template<bool AfterPoint>
+bool quickAnomalies(SqliteSession *s, sqlite3_value **argv, QByteArray &result)
+{
+    if (sqlite3_value_type(argv[1]) != SQLITE_TEXT)
+        return false;
+    const QByteArray point(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+    const SqliteSession::PointOrder *pointOrder = s->rememberedPointOrder(point);
+    if (!pointOrder) {
+        Run run(s->statement(kPointOrderSql), 1, &argv[1]);
+        run.next(); // an aggregate: always one row
+        s->rememberPointOrder(point, {sqlite3_column_type(run.stmt(), 0), sqlite3_column_double(run.stmt(), 0)});
+        pointOrder = s->rememberedPointOrder(point);
+    }
+    if (!isNumber(pointOrder->type))
+        return false;
+    const bool anyResult = equalsNumber(argv[2], 0);
+    const bool withPoint = equalsNumber(argv[3], 1);
+
+    Run run(s->statement(kHalfAnomaliesSql), 0, nullptr);
+    sqlite3_bind_value(run.stmt(), 1, argv[0]);
+    sqlite3_bind_value(run.stmt(), 2, argv[4]);
+    std::vector<sqlite3_int64> codes;
+    while (run.next()) {
+        sqlite3_stmt *st = run.stmt();
+        if (sqlite3_column_type(st, 0) != SQLITE_INTEGER || !isNumber(sqlite3_column_type(st, 3)))
+            return false;
+        const auto text = [st](int col) {
+            return sqlite3_column_type(st, col) == SQLITE_TEXT
+                       ? QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
+                                        sqlite3_column_bytes(st, col))
+                       : QByteArrayView();
+        };
+        const QByteArrayView outcome = text(2);
+        if (!anyResult && outcome != "NR" && outcome != "NE")
+            continue;
+        const bool atPoint = sqlite3_column_type(st, 1) == SQLITE_TEXT && text(1) == QByteArrayView(point);
+        const double order = sqlite3_column_double(st, 3);
+        const bool kept = AfterPoint ? (order > pointOrder->order || (withPoint && atPoint))
+                                     : (atPoint || (withPoint && order < pointOrder->order));
+        if (kept)
+            codes.push_back(sqlite3_column_int64(st, 0));
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    Joined joined;
+    for (const sqlite3_int64 code : codes) {
+        const QByteArray text = QByteArray::number(code);
+        joined.add(text.constData(), int(text.size()));
+    }
+    result = joined.text();
+    return true;
+}
+
 // The carcass list and the summary ask for the same halves' texts: each call is
 // worked out once while the database stays as it was.
-template<const char *Sql>
+template<const char *Sql, QuickReading Quick>
 void queryJoined(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&](SqliteSession *s) {
         const QByteArray call = callKey(Sql, argc, argv);
         if (const QByteArray *known = s->rememberedResult(call)) {
-            if (known->isNull())
-                sqlite3_result_null(ctx);
-            else
-                resultText(ctx, *known);
+            resultJoined(ctx, *known);
             return;
         }
-        Run run(s->statement(Sql), argc, argv);
-        s->rememberResult(call, resultJoined(ctx, run));
+        QByteArray joined;
+        if (!Quick(s, argv, joined)) {
+            Run run(s->statement(Sql), argc, argv);
+            joined = joinedRows(run);
+        }
+        resultJoined(ctx, joined);
+        s->rememberResult(call, joined);
     });
 }
 
@@ -432,9 +585,12 @@ const FunctionDef kFunctions[] = {
     {"lpad", 2, true, fnLpad},
     {"lpad", 3, true, fnLpad},
     {"pkg_ordem_compra_gado__total_abatido_rastreado", 2, true, queryFirst<kTracedSql>},
-    {"pkg_destino_abate__concatena_destino_camara", 2, true, queryJoined<kConformingDestinationsSql>},
-    {"pkg_historico_anomalia__concatena_anomalias_ponto_ctrl", 5, true, queryJoined<kAnomaliesAtPointSql>},
-    {"pkg_historico_anomalia__concat_anomalias_maior_q_ponto", 5, true, queryJoined<kAnomaliesAfterPointSql>},
+    {"pkg_destino_abate__concatena_destino_camara", 2, true,
+     queryJoined<kConformingDestinationsSql, quickConformingDestinations>},
+    {"pkg_historico_anomalia__concatena_anomalias_ponto_ctrl", 5, true,
+     queryJoined<kAnomaliesAtPointSql, quickAnomalies<false>>},
+    {"pkg_historico_anomalia__concat_anomalias_maior_q_ponto", 5, true,
+     queryJoined<kAnomaliesAfterPointSql, quickAnomalies<true>>},
     {"pkg_lote_abate__nome_pecuarista_lote", 1, true, queryFirst<kLotOwnerSql>},
     {"pkg_lote_abate__propriedade_rural_lote", 1, true, queryFirst<kLotFarmSql>},
 };

@@ -43,14 +43,26 @@ void SqliteSession::finalizeStatements()
     m_statements.clear();
 }
 
-const QByteArray *SqliteSession::rememberedResult(const QByteArray &call)
+void SqliteSession::followDataVersion()
 {
     unsigned version = 0;
     sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
     if (version != m_resultsDataVersion) {
-        m_results.clear();
+        forgetResults();
         m_resultsDataVersion = version;
     }
+}
+
+void SqliteSession::forgetResults()
+{
+    m_results.clear();
+    m_destinations.reset();
+    m_pointOrders.clear();
+}
+
+const QByteArray *SqliteSession::rememberedResult(const QByteArray &call)
+{
+    followDataVersion();
     const auto it = m_results.constFind(call);
     return it == m_results.constEnd() ? nullptr : &it.value();
 }
@@ -61,6 +73,29 @@ void SqliteSession::rememberResult(const QByteArray &call, const QByteArray &res
     if (m_results.size() >= 200000)
         m_results.clear();
     m_results.insert(call, result);
+}
+
+const std::vector<SqliteSession::Destination> *SqliteSession::rememberedDestinations()
+{
+    followDataVersion();
+    return m_destinations ? &*m_destinations : nullptr;
+}
+
+void SqliteSession::rememberDestinations(std::vector<Destination> destinations)
+{
+    m_destinations = std::move(destinations);
+}
+
+const SqliteSession::PointOrder *SqliteSession::rememberedPointOrder(const QByteArray &point)
+{
+    followDataVersion();
+    const auto it = m_pointOrders.constFind(point);
+    return it == m_pointOrders.constEnd() ? nullptr : &it.value();
+}
+
+void SqliteSession::rememberPointOrder(const QByteArray &point, PointOrder order)
+{
+    m_pointOrders.insert(point, order);
 }
 
 } // namespace schema

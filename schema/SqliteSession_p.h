@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <sqlite3.h>
+#include <optional>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace schema {
 
@@ -59,7 +61,27 @@ public:
     // null result.
     const QByteArray *rememberedResult(const QByteArray &call);
     void rememberResult(const QByteArray &call, const QByteArray &result);
-    void forgetResults() { m_results.clear(); }
+
+    // The small tables the functions consult on every call, kept and forgotten
+    // with the results: the active destinations of type 'P' in the order the
+    // functions list them, and the order of each control point asked for.
+    struct Destination
+    {
+        QByteArray sigla; // a null array for a null sigla
+        int limitType;    // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
+        double limit;
+    };
+    struct PointOrder
+    {
+        int type; // as limitType
+        double order;
+    };
+    const std::vector<Destination> *rememberedDestinations();
+    void rememberDestinations(std::vector<Destination> destinations);
+    const PointOrder *rememberedPointOrder(const QByteArray &point);
+    void rememberPointOrder(const QByteArray &point, PointOrder order);
+
+    void forgetResults();
 
     // Ties the close-time clean-up to the session's lifetime.
     QObject *context() { return &m_context; }
@@ -72,7 +94,11 @@ private:
     quint64 m_statementSerial = 1;
     quint64 m_clockSerial = 0;
     QByteArray m_clock;
+    void followDataVersion();
+
     QHash<QByteArray, QByteArray> m_results;
+    std::optional<std::vector<Destination>> m_destinations;
+    QHash<QByteArray, PointOrder> m_pointOrders;
     unsigned m_resultsDataVersion = 0;
     QObject m_context;
 };

@@ -200,6 +200,24 @@ private Q_SLOTS:
 
         setPh(*other, 5.90);
         compare(call, 12, QStringLiteral("CHI,MI"));
+
+        // the destinations and the control points' order follow the data too
+        const QString atAndBefore =
+            QStringLiteral("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(:id, 'CAM', 0, 1, 'A')");
+        compare(atAndBefore, 10, QStringLiteral("3,5,12"));
+        const auto change = [&other](const QString &sql) {
+            Query q(*other);
+            q.setSql(sql);
+            q.execute();
+        };
+        change(QStringLiteral("UPDATE voran_pec.destino_abate SET ativo = 0 WHERE sigla = 'CHI'"));
+        change(QStringLiteral("UPDATE voran_pec.ponto_controle SET ordem = 4 WHERE ponto_controle = 'CAM'"));
+        compare(call, 12, QStringLiteral("MI"));
+        compare(atAndBefore, 10, QStringLiteral("3,12"));
+        change(QStringLiteral("UPDATE voran_pec.destino_abate SET ativo = 1 WHERE sigla = 'CHI'"));
+        change(QStringLiteral("UPDATE voran_pec.ponto_controle SET ordem = 7 WHERE ponto_controle = 'CAM'"));
+        compare(call, 12, QStringLiteral("CHI,MI"));
+        compare(atAndBefore, 10, QStringLiteral("3,5,12"));
     }
 
 private:
