@@ -226,7 +226,9 @@ void resultFirst(sqlite3_context *ctx, Run &run)
 // arguments with their types.
 QByteArray callKey(const char *sql, int argc, sqlite3_value **argv)
 {
-    QByteArray key(reinterpret_cast<const char *>(&sql), sizeof sql);
+    QByteArray key;
+    key.reserve(128); // the report's calls: a register, a band and a few flags
+    key.append(reinterpret_cast<const char *>(&sql), sizeof sql);
     for (int i = 0; i < argc; ++i) {
         const int type = sqlite3_value_type(argv[i]);
         key += char(type);
@@ -412,7 +414,7 @@ void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
 
 void fnUser(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultText(ctx, sessionOf(ctx)->user().toUtf8());
+    resultText(ctx, sessionOf(ctx)->userUtf8());
 }
 
 // As PostgreSQL's lpad: counts characters, cuts a longer text to n, gives an

@@ -2,7 +2,7 @@
 
 namespace schema {
 
-SqliteSession::SqliteSession(sqlite3 *db, QString user) : m_db(db), m_user(std::move(user)) {}
+SqliteSession::SqliteSession(sqlite3 *db, QString user) : m_db(db), m_user(std::move(user)), m_userUtf8(m_user.toUtf8()) {}
 
 SqliteSession::~SqliteSession()
 {

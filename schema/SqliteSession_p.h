@@ -32,6 +32,7 @@ public:
 
     sqlite3 *db() const { return m_db; }
     const QString &user() const { return m_user; }
+    const QByteArray &userUtf8() const { return m_userUtf8; }
 
     Company company() const { return m_company; }
     void setCompany(Company company) { m_company = company; }
@@ -89,6 +90,7 @@ public:
 private:
     sqlite3 *m_db;
     QString m_user;
+    QByteArray m_userUtf8;
     Company m_company;
     std::unordered_map<const char *, sqlite3_stmt *> m_statements;
     quint64 m_statementSerial = 1;
