@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <cmath>
+#include <vector>
 
 namespace data {
 
@@ -281,9 +282,33 @@ DataSet Query::open()
         fields[c].name = result.names[c];
         fields[c].type = decide(result.declared[c], rows, c);
     }
+    // A value that already has its field's type stays as it is (a date-time is
+    // always made again, as a local one).
+    std::vector<int> keepType(size_t(cols), QMetaType::UnknownType);
+    for (int c = 0; c < cols; ++c) {
+        switch (fields[c].type) {
+        case FieldType::Integer:
+            keepType[c] = QMetaType::LongLong;
+            break;
+        case FieldType::Double:
+            keepType[c] = QMetaType::Double;
+            break;
+        case FieldType::Text:
+            keepType[c] = QMetaType::QString;
+            break;
+        case FieldType::Blob:
+            keepType[c] = QMetaType::QByteArray;
+            break;
+        default:
+            break;
+        }
+    }
     for (auto &row : rows) {
-        for (int c = 0; c < cols; ++c)
-            row[c] = convert(row[c], fields[c].type);
+        for (int c = 0; c < cols; ++c) {
+            QVariant &v = row[c];
+            if (v.typeId() != keepType[c] || v.isNull())
+                v = convert(v, fields[c].type);
+        }
     }
 
     DataSet ds;

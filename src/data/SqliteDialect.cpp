@@ -4,6 +4,7 @@
 #include "StatementResult_p.h"
 #include "UntypedText.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -82,6 +83,41 @@ QString dateTimeText(const QDateTime &dt)
         return dateText(dt.date());
     return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A column of the current row as the driver gives it: whole numbers as 64-bit
+// integers, other numbers as doubles, null as a null text, texts as texts, blobs
+// as bytes.
+QVariant columnValue(sqlite3_stmt *stmt, int c)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, c));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c)));
+    default:
+        return QVariant(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, c)),
+                                sqlite3_column_bytes16(stmt, c) / qsizetype(sizeof(QChar))));
+    }
+}
+
+// A failed step, reported as the driver reports it (a generic error is asked
+// again of the reset statement, which knows the specific one).
+QSqlError stepError(sqlite3_stmt *stmt, int rc)
+{
+    const bool generic = rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT;
+    const int code = generic ? sqlite3_reset(stmt) : rc;
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    const QSqlError error(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                          QString(reinterpret_cast<const QChar *>(sqlite3_errmsg16(db))),
+                          QSqlError::ConnectionError, QString::number(code));
+    if (!generic)
+        sqlite3_reset(stmt);
+    return error;
 }
 
 class SqliteDialect final : public Dialect
@@ -194,11 +230,32 @@ public:
             for (int c = 0; c < cols; ++c)
                 result.declared[c] = fromDecltype(sqlite3_column_decltype(stmt, c));
         }
-        while (q.next()) {
+        sqlite3_stmt *stmt = driverHandle<sqlite3_stmt>(q.result()->handle(), "sqlite3_stmt*");
+        if (!stmt) {
+            while (q.next()) {
+                QVector<QVariant> row(cols);
+                for (int c = 0; c < cols; ++c)
+                    row[c] = q.value(c);
+                result.rows.append(std::move(row));
+            }
+            return true;
+        }
+        // The driver has stepped onto the first row when it ran the statement; that
+        // row and the next ones are read from the statement itself, with the values
+        // the driver would give, without its row cache.
+        if (!q.next())
+            return true;
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW) {
             QVector<QVariant> row(cols);
             for (int c = 0; c < cols; ++c)
-                row[c] = q.value(c);
+                row[c] = columnValue(stmt, c);
             result.rows.append(std::move(row));
+            rc = sqlite3_step(stmt);
+        }
+        if (rc != SQLITE_DONE) {
+            error = stepError(stmt, rc);
+            return false;
         }
         return true;
     }
