@@ -181,24 +181,27 @@ CREATE FUNCTION voran_pec.pkg_ordem_compra_gado__total_abatido_rastreado(
 -- The destinations a half conforms to. The half's pH: side B falls back to side
 -- A's reading; the whole carcass ('AB') takes the higher of the two. A half with an
 -- NR or NE anomaly of its band before the chamber only keeps the destinations
--- without a pH limit.
+-- without a pH limit. The half's pH and conformity are worked out once (OFFSET 0
+-- keeps them from being folded into the loop over the destinations).
 CREATE FUNCTION voran_pec.pkg_destino_abate__concatena_destino_camara(id_registro_abate bigint, banda text)
     RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
     RETURN (SELECT string_agg(d.sigla, ',' ORDER BY d.prioridade NULLS FIRST, d.sigla COLLATE "C")
-              FROM voran_pec.registro_abate r, voran_pec.destino_abate d
-             WHERE r.id_registro_abate = pkg_destino_abate__concatena_destino_camara.id_registro_abate
-               AND d.tipo_destino = 'P' AND d.ativo = 1
-               AND (d.limite_ph IS NULL
-                    OR (d.limite_ph >= CASE banda WHEN 'B' THEN coalesce(r.ph_b, r.ph)
-                                                  WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END
-                                                  ELSE r.ph END
-                        AND NOT EXISTS (SELECT 1 FROM voran_pec.historico_anomalia h
-                                          LEFT JOIN voran_pec.v_descricao_ponto_controle v
-                                                 ON v.ponto_controle = h.ponto_controle
-                                         WHERE h.id_registro_abate = r.id_registro_abate
-                                           AND h.banda = pkg_destino_abate__concatena_destino_camara.banda
-                                           AND h.resultado_classificacao IN ('NR', 'NE')
-                                           AND coalesce(v.ordem, 0) < 7))));
+              FROM (SELECT CASE banda WHEN 'B' THEN coalesce(r.ph_b, r.ph)
+                                      WHEN 'AB' THEN CASE WHEN r.ph_b > r.ph THEN r.ph_b ELSE r.ph END
+                                      ELSE r.ph END ph,
+                           NOT EXISTS (SELECT 1 FROM voran_pec.historico_anomalia h
+                                         LEFT JOIN voran_pec.v_descricao_ponto_controle v
+                                                ON v.ponto_controle = h.ponto_controle
+                                        WHERE h.id_registro_abate = r.id_registro_abate
+                                          AND h.banda = pkg_destino_abate__concatena_destino_camara.banda
+                                          AND h.resultado_classificacao IN ('NR', 'NE')
+                                          AND coalesce(v.ordem, 0) < 7) conforme
+                      FROM voran_pec.registro_abate r
+                     WHERE r.id_registro_abate = pkg_destino_abate__concatena_destino_camara.id_registro_abate
+                    OFFSET 0) m,
+                   voran_pec.destino_abate d
+             WHERE d.tipo_destino = 'P' AND d.ativo = 1
+               AND (d.limite_ph IS NULL OR (d.limite_ph >= m.ph AND m.conforme)));
 
 -- The order of a control point; 0 for a point the view does not list.
 CREATE FUNCTION voran_pec.ordem_ponto_controle(ponto text)
