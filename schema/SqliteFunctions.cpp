@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -226,21 +227,42 @@ void resultFirst(sqlite3_context *ctx, Run &run)
 // arguments with their types.
 QByteArray callKey(const char *sql, int argc, sqlite3_value **argv)
 {
-    QByteArray key;
-    key.reserve(128); // the report's calls: a register, a band and a few flags
-    key.append(reinterpret_cast<const char *>(&sql), sizeof sql);
+    // Sized first and written once: a key is made for every call of the functions.
+    qsizetype size = sizeof sql;
     for (int i = 0; i < argc; ++i) {
-        const int type = sqlite3_value_type(argv[i]);
-        key += char(type);
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            size += 1 + 8;
+            break;
+        case SQLITE_NULL:
+            size += 1;
+            break;
+        default:
+            sqlite3_value_blob(argv[i]); // the value before its size
+            size += 1 + qsizetype(sizeof(int)) + sqlite3_value_bytes(argv[i]);
+            break;
+        }
+    }
+    QByteArray key(size, Qt::Uninitialized);
+    char *out = key.data();
+    const auto put = [&out](const void *data, size_t n) {
+        memcpy(out, data, n);
+        out += n;
+    };
+    put(&sql, sizeof sql);
+    for (int i = 0; i < argc; ++i) {
+        const char type = char(sqlite3_value_type(argv[i]));
+        put(&type, 1);
         switch (type) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
-            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            put(&v, sizeof v);
             break;
         }
         case SQLITE_FLOAT: {
             const double v = sqlite3_value_double(argv[i]);
-            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            put(&v, sizeof v);
             break;
         }
         case SQLITE_NULL:
@@ -248,8 +270,9 @@ QByteArray callKey(const char *sql, int argc, sqlite3_value **argv)
         default: {
             const void *bytes = sqlite3_value_blob(argv[i]);
             const int n = sqlite3_value_bytes(argv[i]);
-            key.append(reinterpret_cast<const char *>(&n), sizeof n);
-            key.append(static_cast<const char *>(bytes), n);
+            put(&n, sizeof n);
+            if (n > 0)
+                put(bytes, size_t(n));
             break;
         }
         }
