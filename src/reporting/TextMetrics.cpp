@@ -41,13 +41,25 @@ QFont TextMetrics::font(const FontSpec &fontSpec, double pointScale)
     return f;
 }
 
+double TextMetrics::advanceDots(const QString &text) const
+{
+    auto it = m_advances.constFind(text);
+    if (it == m_advances.cend())
+        it = m_advances.insert(text, m_metrics.horizontalAdvance(text));
+    return *it;
+}
+
 double TextMetrics::width(const QString &text) const
 {
-    return m_metrics.horizontalAdvance(text) * kMmPerDot;
+    return advanceDots(text) * kMmPerDot;
 }
 
 QStringList TextMetrics::wrap(const QString &text, double widthMm, bool anyCharacter) const
 {
+    const WrapKey key{text, widthMm, anyCharacter};
+    if (const auto it = m_wraps.constFind(key); it != m_wraps.cend())
+        return *it;
+
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const QStringList paragraphs = normalized.split(u'\n');
@@ -57,7 +69,7 @@ QStringList TextMetrics::wrap(const QString &text, double widthMm, bool anyChara
 
     QStringList lines;
     for (const QString &paragraph : paragraphs) {
-        if (paragraph.isEmpty() || m_metrics.horizontalAdvance(paragraph) <= widthDots) {
+        if (paragraph.isEmpty() || advanceDots(paragraph) <= widthDots) {
             lines.append(paragraph);
             continue;
         }
@@ -73,6 +85,7 @@ QStringList TextMetrics::wrap(const QString &text, double widthMm, bool anyChara
         }
         layout.endLayout();
     }
+    m_wraps.insert(key, lines);
     return lines;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,8 @@ namespace reporting {
 // layout breaks are the lines the painters draw. Measuring happens at a high
 // resolution without hinting, which gives the font's design widths: the same widths
 // a PDF uses and that screen and printer follow up to rounding.
+// A report repeats the same texts on most rows (codes, lists of destinations): each
+// distinct text is measured, and broken at each width, once per TextMetrics.
 class TextMetrics
 {
 public:
@@ -31,8 +34,24 @@ public:
     double ascent() const;
 
 private:
+    double advanceDots(const QString &text) const;
+
+    struct WrapKey
+    {
+        QString text;
+        double widthMm;
+        bool anyCharacter;
+        bool operator==(const WrapKey &) const = default;
+        friend size_t qHash(const WrapKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.widthMm, key.anyCharacter);
+        }
+    };
+
     QFont m_font;
     QFontMetricsF m_metrics;
+    mutable QHash<QString, double> m_advances; // dots
+    mutable QHash<WrapKey, QStringList> m_wraps;
 };
 
 } // namespace reporting

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void leftToRightListWrapsAndGrowsBand_data();
     void leftToRightListWrapsAndGrowsBand();
     void memoGrowsRowAndLinesStretch();
+    void textBreaksAtEachWidthAndModeAsked_data();
+    void textBreaksAtEachWidthAndModeAsked();
     void cellsShareRulesAndKeepTextsOffThem_data();
     void cellsShareRulesAndKeepTextsOffThem();
     void cellValueWiderThanItsRoomPrintsWholeAndCentred();
@@ -515,6 +517,42 @@ void tst_Layout::memoGrowsRowAndLinesStretch()
     const double third = 15 + firstHeight + 4.5 + 0.5;
     QCOMPARE(findText(page, QStringLiteral("a"))->rect.y(), third);
     QCOMPARE(findText(page, QStringLiteral("b"))->rect.y(), third + 2 * lineHeight);
+}
+
+void tst_Layout::textBreaksAtEachWidthAndModeAsked_data()
+{
+    // One text broken again and again by the same metrics, as a report does on
+    // every row: each width and mode must give its own lines.
+    QTest::addColumn<double>("firstWidth");
+    QTest::addColumn<bool>("firstAnyCharacter");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("anyCharacter");
+    QTest::newRow("narrower after wider") << 60.0 << false << 25.0 << false;
+    QTest::newRow("wider after narrower") << 25.0 << false << 60.0 << false;
+    QTest::newRow("any character after words") << 25.0 << false << 25.0 << true;
+    QTest::newRow("words after any character") << 25.0 << true << 25.0 << false;
+}
+
+void tst_Layout::textBreaksAtEachWidthAndModeAsked()
+{
+    QFETCH(double, firstWidth);
+    QFETCH(bool, firstAnyCharacter);
+    QFETCH(double, width);
+    QFETCH(bool, anyCharacter);
+    const QString text = QStringLiteral("UE, CHI, HIL, EUA, CHL, RUS, ARA, ISR, HK, SING, EGITO");
+    FontSpec font;
+    const TextMetrics metrics(font);
+    const QStringList first = metrics.wrap(text, firstWidth, firstAnyCharacter);
+    const QStringList lines = metrics.wrap(text, width, anyCharacter);
+
+    QCOMPARE(lines, TextMetrics(font).wrap(text, width, anyCharacter));
+    QCOMPARE(metrics.wrap(text, firstWidth, firstAnyCharacter), first);
+    for (const QString &line : lines)
+        QVERIFY2(metrics.width(line) <= width + 1e-9, qPrintable(line));
+    if (firstWidth != width)
+        QVERIFY(lines.size() != first.size());
+    else
+        QVERIFY(lines != first);
 }
 
 void tst_Layout::cellsShareRulesAndKeepTextsOffThem_data()
