@@ -5,29 +5,27 @@
 #include "Error.h"
 
 #include <QBuffer>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QSet>
+#include <QTextLayout>
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <optional>
 
 namespace reporting {
 
 namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72.0;
-
-QPen penFor(const QColor &color, double widthPt, double unitsPerMm)
-{
-    QPen pen(color, widthPt * kMmPerPoint * unitsPerMm);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
 
 QRectF scaled(const QRectF &mm, double unitsPerMm)
 {
@@ -51,64 +49,276 @@ double unitsPerMmOf(const QPaintDevice &device)
     return device.logicalDpiX() / 25.4;
 }
 
-} // namespace
+// Texts of a document drawn on one device at one scale. A report repeats the same
+// texts page after page (codes, lists of destinations, captions): a text met a second
+// time is shaped once and its glyphs are drawn again from then on. The line lands
+// where QPainter::drawText puts a single line in its box, glyph for glyph, so that a
+// page looks the same whichever way each of its texts went.
+class TextPainter
+{
+public:
+    TextPainter(QPaintDevice *device, double pointScale) : m_device(device), m_pointScale(pointScale) {}
 
-void paintPage(QPainter &painter, const Page &page, double unitsPerMm)
+    bool suits(const QPaintDevice *device, double pointScale) const
+    {
+        return device == m_device && pointScale == m_pointScale;
+    }
+
+    // The painter's state is put back after each page, its font included.
+    void startPage() { m_font = nullptr; }
+
+    void draw(QPainter &painter, const TextRun &run, const QRectF &box)
+    {
+        Font &font = fontOf(run.font);
+        if (const auto it = font.lines.constFind(run.text); it != font.lines.cend()) {
+            drawLine(painter, *it, run.alignment, box);
+            return;
+        }
+        // A text met for the first time is drawn the ordinary way and only its name
+        // is kept: most such texts (the numbers of a carcass) never come back, and
+        // keeping their glyphs would cost more than it saves. So are underlined
+        // texts and texts drawText would rewrite (line breaks, tabs).
+        bool seen = false;
+        if (!font.spec.underline && plain(run.text)) {
+            const qsizetype before = font.seen.size();
+            font.seen.insert(run.text);
+            seen = font.seen.size() == before;
+        }
+        if (!seen) {
+            if (m_font != &font) {
+                painter.setFont(font.font);
+                m_font = &font;
+            }
+            painter.drawText(box, int(run.alignment) | Qt::TextSingleLine | Qt::TextDontClip, run.text);
+            return;
+        }
+        const auto it = font.lines.insert(run.text, shape(font.font, run.text));
+        drawLine(painter, *it, run.alignment, box);
+    }
+
+private:
+    struct Line
+    {
+        QList<QGlyphRun> glyphs; // positions from the line's top-left corner
+        double advance = 0;      // width the line is aligned by
+        double height = 0;
+    };
+    struct Font
+    {
+        FontSpec spec;
+        QFont font;
+        QSet<QString> seen;
+        QHash<QString, Line> lines;
+    };
+
+    static bool plain(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c))
+                return false;
+        }
+        return !text.isEmpty();
+    }
+
+    Font &fontOf(const FontSpec &spec)
+    {
+        for (Font &font : m_fonts) {
+            if (font.spec == spec)
+                return font;
+        }
+        m_fonts.push_back({spec, TextMetrics::font(spec, m_pointScale), {}, {}});
+        return m_fonts.back();
+    }
+
+    Line shape(const QFont &font, const QString &text) const
+    {
+        // One line as drawText lays it out: left to right, no width limit.
+        QTextLayout layout(text, font, m_device);
+        layout.setCacheEnabled(true); // the glyphs are read after the layout ends
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        layout.endLayout();
+        return {layout.glyphRuns(), line.horizontalAdvance(), line.ascent() + line.descent()};
+    }
+
+    static void drawLine(QPainter &painter, const Line &line, Qt::Alignment alignment, const QRectF &box)
+    {
+        double x = box.x();
+        double y = box.y();
+        if (alignment & Qt::AlignRight)
+            x += box.width() - line.advance;
+        else if (alignment & Qt::AlignHCenter)
+            x += (box.width() - line.advance) / 2;
+        if (alignment & Qt::AlignBottom)
+            y += box.height() - line.height;
+        else if (alignment & Qt::AlignVCenter)
+            y += (box.height() - line.height) / 2;
+        for (const QGlyphRun &glyphs : line.glyphs)
+            painter.drawGlyphRun(QPointF(x, y), glyphs);
+    }
+
+    QPaintDevice *m_device;
+    double m_pointScale;
+    std::deque<Font> m_fonts;
+    const Font *m_font = nullptr; // the painter's font, once set here
+};
+
+// Rules of one pen gathered and drawn in one call: a page of table cells would
+// otherwise draw each side alone, changing pens between cells. Rules of one
+// colour and width may be drawn in any order; a fill is painted in its place, over
+// the rules before it and under the ones after it.
+class Rules
+{
+public:
+    explicit Rules(QPainter &painter) : m_painter(painter) {}
+    ~Rules() { flush(); }
+
+    void box(const QColor &color, double width, const QRectF &r)
+    {
+        use(color, width);
+        m_boxes.append(r);
+    }
+    // A side of a box: square caps close the corners where two drawn sides meet.
+    void side(const QColor &color, double width, const QLineF &line)
+    {
+        use(color, width);
+        m_sides.append(line);
+    }
+    // A line of its own ends where it is drawn.
+    void line(const QColor &color, double width, const QLineF &line)
+    {
+        use(color, width);
+        m_lines.append(line);
+    }
+
+    void flush()
+    {
+        if (m_boxes.isEmpty() && m_sides.isEmpty() && m_lines.isEmpty())
+            return;
+        QPen pen(m_color, m_width);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        m_painter.setBrush(Qt::NoBrush);
+        if (!m_boxes.isEmpty()) {
+            m_painter.setPen(pen);
+            m_painter.drawRects(m_boxes);
+        }
+        if (!m_lines.isEmpty()) {
+            m_painter.setPen(pen);
+            m_painter.drawLines(m_lines);
+        }
+        if (!m_sides.isEmpty()) {
+            pen.setCapStyle(Qt::SquareCap);
+            m_painter.setPen(pen);
+            m_painter.drawLines(m_sides);
+        }
+        m_boxes.clear();
+        m_sides.clear();
+        m_lines.clear();
+    }
+
+private:
+    void use(const QColor &color, double width)
+    {
+        if (color != m_color || width != m_width) {
+            flush();
+            m_color = color;
+            m_width = width;
+        }
+    }
+
+    QPainter &m_painter;
+    QColor m_color;
+    double m_width = 0;
+    QVector<QRectF> m_boxes;
+    QVector<QLineF> m_sides;
+    QVector<QLineF> m_lines;
+};
+
+void paintPageWith(QPainter &painter, const Page &page, double unitsPerMm, TextPainter &texts)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    for (const BoxItem &box : page.boxes) {
-        const QRectF r = scaled(box.rect, unitsPerMm);
-        if (box.fill.isValid())
-            painter.fillRect(r, box.fill);
-        if (!box.border.isValid() || box.borderWidthPt <= 0 || !box.edges)
-            continue;
-        QPen pen = penFor(box.border, box.borderWidthPt, unitsPerMm);
-        if (box.edges == BoxItem().edges) {
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(r);
-            continue;
+    {
+        Rules rules(painter);
+        for (const BoxItem &box : page.boxes) {
+            const QRectF r = scaled(box.rect, unitsPerMm);
+            if (box.fill.isValid()) {
+                rules.flush();
+                painter.fillRect(r, box.fill);
+            }
+            if (!box.border.isValid() || box.borderWidthPt <= 0 || !box.edges)
+                continue;
+            const double width = box.borderWidthPt * kMmPerPoint * unitsPerMm;
+            if (box.edges == BoxItem().edges) {
+                rules.box(box.border, width, r);
+                continue;
+            }
+            if (box.edges & Qt::TopEdge)
+                rules.side(box.border, width, QLineF(r.topLeft(), r.topRight()));
+            if (box.edges & Qt::BottomEdge)
+                rules.side(box.border, width, QLineF(r.bottomLeft(), r.bottomRight()));
+            if (box.edges & Qt::LeftEdge)
+                rules.side(box.border, width, QLineF(r.topLeft(), r.bottomLeft()));
+            if (box.edges & Qt::RightEdge)
+                rules.side(box.border, width, QLineF(r.topRight(), r.bottomRight()));
         }
-        // Square caps close the corners where two drawn sides meet.
-        pen.setCapStyle(Qt::SquareCap);
-        painter.setPen(pen);
-        if (box.edges & Qt::TopEdge)
-            painter.drawLine(r.topLeft(), r.topRight());
-        if (box.edges & Qt::BottomEdge)
-            painter.drawLine(r.bottomLeft(), r.bottomRight());
-        if (box.edges & Qt::LeftEdge)
-            painter.drawLine(r.topLeft(), r.bottomLeft());
-        if (box.edges & Qt::RightEdge)
-            painter.drawLine(r.topRight(), r.bottomRight());
-    }
-    for (const LineItem &line : page.lines) {
-        painter.setPen(penFor(line.color, line.widthPt, unitsPerMm));
-        painter.drawLine(line.from * unitsPerMm, line.to * unitsPerMm);
+        for (const LineItem &line : page.lines)
+            rules.line(line.color, line.widthPt * kMmPerPoint * unitsPerMm,
+                       QLineF(line.from * unitsPerMm, line.to * unitsPerMm));
     }
     for (const ImageItem &image : page.images) {
         if (!image.image.isNull())
             painter.drawImage(scaled(image.rect, unitsPerMm), image.image);
     }
 
-    // A point size means a different number of device units on every device; scale
-    // it so that the text keeps its size in millimetres at unitsPerMm.
-    const double pointScale = unitsPerMm * 25.4 / painter.device()->logicalDpiY();
-    FontSpec current;
-    painter.setFont(TextMetrics::font(current, pointScale));
+    texts.startPage();
+    QColor color;
     for (const TextRun &run : page.texts) {
-        if (!(run.font == current)) {
-            current = run.font;
-            painter.setFont(TextMetrics::font(current, pointScale));
+        if (run.color != color || !color.isValid()) {
+            color = run.color;
+            painter.setPen(color);
         }
-        painter.setPen(run.color);
-        painter.drawText(scaled(run.rect, unitsPerMm),
-                         int(run.alignment) | Qt::TextSingleLine | Qt::TextDontClip, run.text);
+        texts.draw(painter, run, scaled(run.rect, unitsPerMm));
     }
     painter.restore();
+}
+
+// A point size means a different number of device units on every device; fonts are
+// scaled so that the text keeps its size in millimetres at unitsPerMm.
+double pointScaleOf(QPainter &painter, double unitsPerMm)
+{
+    return unitsPerMm * 25.4 / painter.device()->logicalDpiY();
+}
+
+// Paints the pages of one document with the texts shaped once for all of them.
+class DocumentPainter
+{
+public:
+    void paint(QPainter &painter, const Page &page, double unitsPerMm)
+    {
+        const double pointScale = pointScaleOf(painter, unitsPerMm);
+        if (!m_texts || !m_texts->suits(painter.device(), pointScale))
+            m_texts.emplace(painter.device(), pointScale);
+        paintPageWith(painter, page, unitsPerMm, *m_texts);
+    }
+
+private:
+    std::optional<TextPainter> m_texts;
+};
+
+} // namespace
+
+void paintPage(QPainter &painter, const Page &page, double unitsPerMm)
+{
+    DocumentPainter().paint(painter, page, unitsPerMm);
 }
 
 QImage renderPage(const Page &page, double dpi)
@@ -151,13 +361,14 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
         QPainter painter;
         if (!painter.begin(&writer))
             throw fail(QStringLiteral("o gerador de PDF não pôde iniciar."));
+        DocumentPainter document;
         for (qsizetype i = 0; i < pages.size(); ++i) {
             const Page &page = model.pages.at(pages.at(i));
             if (i > 0) {
                 writer.setPageLayout(pageLayoutFor(page.size));
                 writer.newPage();
             }
-            paintPage(painter, page, unitsPerMmOf(writer));
+            document.paint(painter, page, unitsPerMmOf(writer));
         }
         painter.end();
     }
@@ -250,6 +461,7 @@ void printReport(const PageModel &model, QPrinter &printer)
     if (!painter.begin(&printer))
         throw Error(QStringLiteral("Não foi possível iniciar a impressão na impressora \"%1\".")
                               .arg(printer.printerName()));
+    DocumentPainter document;
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         for (int number : numbers) {
@@ -259,7 +471,7 @@ void printReport(const PageModel &model, QPrinter &printer)
                 printer.newPage();
             }
             first = false;
-            paintPage(painter, page, unitsPerMmOf(printer));
+            document.paint(painter, page, unitsPerMmOf(printer));
         }
     }
     painter.end();

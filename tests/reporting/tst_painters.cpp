@@ -1,6 +1,7 @@
 #include "PdfTools.h"
 #include "reporting/Error.h"
 #include "reporting/Painters.h"
+#include "reporting/TextMetrics.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,9 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -92,6 +95,66 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The same texts several times over, in two fonts and three alignments: the first
+// copy of each is new to the painter, the later ones repeat it.
+Page repeatedTextsPage()
+{
+    Page page;
+    page.size = QSizeF(297, 210);
+    FontSpec bold;
+    bold.bold = true;
+    bold.pointSize = 11;
+    const QStringList texts{QStringLiteral("UE, CHI, HIL"), QStringLiteral("Câmara 7 "),
+                            QStringLiteral("1.234,50")};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignVCenter,
+                                        Qt::AlignHCenter | Qt::AlignBottom};
+    double y = 10;
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const FontSpec &font : {FontSpec(), bold}) {
+            for (const QString &text : texts) {
+                double x = 10;
+                for (const Qt::Alignment alignment : alignments) {
+                    TextRun run;
+                    run.rect = QRectF(x, y, 85, 7);
+                    run.text = text;
+                    run.font = font;
+                    run.alignment = alignment;
+                    page.texts.append(run);
+                    x += 90;
+                }
+                y += 10;
+            }
+        }
+    }
+    return page;
+}
+
+// The page's texts as QPainter::drawText puts each in its box, nothing remembered
+// from one text to the next.
+void drawTextsOneByOne(QPainter &painter, const Page &page, double unitsPerMm)
+{
+    const double pointScale = unitsPerMm * 25.4 / painter.device()->logicalDpiY();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const TextRun &run : page.texts) {
+        painter.setFont(TextMetrics::font(run.font, pointScale));
+        painter.setPen(run.color);
+        const QRectF box(run.rect.topLeft() * unitsPerMm, run.rect.size() * unitsPerMm);
+        painter.drawText(box, int(run.alignment) | Qt::TextSingleLine | Qt::TextDontClip, run.text);
+    }
+}
+
+// A PDF page as poppler draws it, in grey levels.
+QByteArray rendered(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+                                               QStringLiteral("-singlefile"), path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
 } // namespace
 
 class tst_Painters : public QObject
@@ -107,6 +170,7 @@ private Q_SLOTS:
     void imageShowsBoxAtItsPlace_data();
     void imageShowsBoxAtItsPlace();
     void imageDrawsTextInsideItsBox();
+    void repeatedTextsLandWhereDrawTextPutsThem();
     void imageDrawsOnlyTheBoxSidesAsked_data();
     void imageDrawsOnlyTheBoxSidesAsked();
     void printerHonoursRangeAndCopies();
@@ -329,6 +393,38 @@ void tst_Painters::imageDrawsTextInsideItsBox()
     }
     QVERIFY2(darkInside > 50, qPrintable(QString::number(darkInside)));
     QCOMPARE(darkOutside, 0);
+}
+
+void tst_Painters::repeatedTextsLandWhereDrawTextPutsThem()
+{
+    const Page page = repeatedTextsPage();
+
+    // Preview: the image of the page, pixel for pixel.
+    const double dpi = 150;
+    QImage expected(renderPage(Page{page.size, {}, {}, {}, {}}, dpi));
+    {
+        QPainter painter(&expected);
+        drawTextsOneByOne(painter, page, dpi / 25.4);
+    }
+    QCOMPARE(renderPage(page, dpi), expected);
+
+    // PDF: the file as a viewer draws it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("painted.pdf"));
+    PageModel model;
+    model.pages.append(page);
+    writePdf(model, path);
+    const QString expectedPath = dir.filePath(QStringLiteral("expected.pdf"));
+    {
+        QPdfWriter writer(expectedPath);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+        QPainter painter(&writer);
+        drawTextsOneByOne(painter, page, writer.logicalDpiX() / 25.4);
+    }
+    const QByteArray image = rendered(path);
+    QVERIFY(!image.isEmpty());
+    QVERIFY(image == rendered(expectedPath));
+    QCOMPARE(pdftools::text(path), pdftools::text(expectedPath));
 }
 
 void tst_Painters::imageDrawsOnlyTheBoxSidesAsked_data()
