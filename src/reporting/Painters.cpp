@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -167,6 +168,45 @@ private:
     const Font *m_font = nullptr; // the painter's font, once set here
 };
 
+// Horizontal and vertical rules that touch or overlap on one line become one rule:
+// the same ink, written once. The cells of a table row each draw their own piece of
+// the rule under the row.
+QVector<QLineF> joined(const QVector<QLineF> &lines)
+{
+    struct Span
+    {
+        bool vertical;
+        double at, from, to;
+        auto operator<=>(const Span &) const = default;
+    };
+    std::vector<Span> spans;
+    spans.reserve(size_t(lines.size()));
+    QVector<QLineF> out;
+    for (const QLineF &line : lines) {
+        if (line.y1() == line.y2())
+            spans.push_back({false, line.y1(), qMin(line.x1(), line.x2()), qMax(line.x1(), line.x2())});
+        else if (line.x1() == line.x2())
+            spans.push_back({true, line.x1(), qMin(line.y1(), line.y2()), qMax(line.y1(), line.y2())});
+        else
+            out.append(line);
+    }
+    std::sort(spans.begin(), spans.end());
+    // Ends computed from different cells may differ in the last bits.
+    constexpr double kTouch = 1e-6;
+    const auto add = [&out](const Span &span) {
+        out.append(span.vertical ? QLineF(span.at, span.from, span.at, span.to)
+                                 : QLineF(span.from, span.at, span.to, span.at));
+    };
+    for (size_t i = 0; i < spans.size();) {
+        Span span = spans[i++];
+        while (i < spans.size() && spans[i].vertical == span.vertical && spans[i].at == span.at
+               && spans[i].from <= span.to + kTouch)
+            span.to = qMax(span.to, spans[i++].to);
+        add(span);
+    }
+    return out;
+}
+
 // Rules of one pen gathered and drawn in one call: a page of table cells would
 // otherwise draw each side alone, changing pens between cells. Rules of one
 // colour and width may be drawn in any order; a fill is painted in its place, over
@@ -209,12 +249,12 @@ public:
         }
         if (!m_lines.isEmpty()) {
             m_painter.setPen(pen);
-            m_painter.drawLines(m_lines);
+            m_painter.drawLines(joined(m_lines));
         }
         if (!m_sides.isEmpty()) {
             pen.setCapStyle(Qt::SquareCap);
             m_painter.setPen(pen);
-            m_painter.drawLines(m_sides);
+            m_painter.drawLines(joined(m_sides));
         }
         m_boxes.clear();
         m_sides.clear();

@@ -173,6 +173,7 @@ private Q_SLOTS:
     void repeatedTextsLandWhereDrawTextPutsThem();
     void imageDrawsOnlyTheBoxSidesAsked_data();
     void imageDrawsOnlyTheBoxSidesAsked();
+    void rulesOfNeighbouringCellsJoinButKeepTheirGaps();
     void printerHonoursRangeAndCopies();
     void printerRefusesEmptyRange();
 };
@@ -462,6 +463,49 @@ void tst_Painters::imageDrawsOnlyTheBoxSidesAsked()
     // The corner where two drawn sides meet is closed.
     if (dark.startsWith(QStringLiteral("11")))
         QVERIFY(qGray(image.pixel(qRound(50 * px), qRound(100 * px))) < 128);
+}
+
+void tst_Painters::rulesOfNeighbouringCellsJoinButKeepTheirGaps()
+{
+    // A row of three cells, each drawing its top and left sides, a fourth one after
+    // a gap, a row below with a right side only, and a free line of another colour.
+    Page page;
+    page.size = QSizeF(297, 210);
+    const auto cell = [&page](double x, double y, double width, Qt::Edges edges) {
+        BoxItem box;
+        box.rect = QRectF(x, y, width, 10);
+        box.border = Qt::black;
+        box.borderWidthPt = 0.75;
+        box.edges = edges;
+        page.boxes.append(box);
+    };
+    for (double x : {20.0, 40.0, 60.0})
+        cell(x, 20, 20, Qt::TopEdge | Qt::LeftEdge);
+    cell(100, 20, 20, Qt::TopEdge | Qt::LeftEdge);
+    cell(20, 40, 20, Qt::RightEdge);
+    cell(20, 50, 20, Qt::RightEdge);
+    page.lines.append(LineItem{QPointF(20, 70), QPointF(50, 70), 0.75, Qt::red});
+    page.lines.append(LineItem{QPointF(60, 70), QPointF(90, 70), 0.75, Qt::red});
+
+    const QImage image = renderPage(page, 300);
+    const auto at = [&image](double x, double y) { return image.pixelColor(qRound(x * 300 / 25.4), qRound(y * 300 / 25.4)); };
+    const auto dark = [&at](double x, double y) { return qGray(at(x, y).rgb()) < 128; };
+    // The rule over the row runs on from cell to cell, corners closed...
+    for (double x : {20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 100.0, 110.0})
+        QVERIFY2(dark(x, 20), qPrintable(QString::number(x)));
+    QVERIFY(dark(40, 25));
+    // ...and stops where the cells do.
+    QVERIFY(!dark(85, 20));
+    QVERIFY(!dark(95, 20));
+    QVERIFY(!dark(70, 30));
+    // Stacked cells join their sides; the row's top rule does not reach them.
+    QVERIFY(dark(40, 45));
+    QVERIFY(dark(40, 55));
+    QVERIFY(!dark(40, 35));
+    // A line keeps its colour and its gap.
+    QCOMPARE(at(30, 70), QColor(Qt::red));
+    QCOMPARE(at(80, 70), QColor(Qt::red));
+    QCOMPARE(at(55, 70), QColor(Qt::white));
 }
 
 void tst_Painters::printerHonoursRangeAndCopies()
