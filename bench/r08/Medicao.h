@@ -2,12 +2,26 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
+#include <QtGlobal>
 #include <ctime>
 
 // What the R08 benchmarks read from the process: its resident memory (now and at its
 // peak) and the processor time it has used (the figure that counts on a machine other
 // jobs keep busy).
 namespace medicao {
+
+// The role password of the demo databases the benchmarks write.
+inline const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
+
+// Before the application object: no display needed (unless one is chosen), and the
+// role password where the module's commands read it.
+inline void preparaProcesso()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
+}
 
 // A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:"), -1 when unreadable.
 inline qint64 statusKb(const char *campo)

@@ -35,7 +35,6 @@ namespace {
 using medicao::cpuMs;
 using medicao::picoDeMemoriaKb;
 
-const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
 
 // Median of a few runs: wall-clock time and the process's processor time (the
 // second is what counts on a machine that other jobs keep busy).
@@ -77,7 +76,7 @@ void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
     schema::DemoPlantOptions opcoes;
     opcoes.animals = animais;
     opcoes.date = QDate(2024, 3, 5);
-    opcoes.rolePassword = kSenha;
+    opcoes.rolePassword = medicao::kSenha;
 
     database::TGlobal_Library library;
     data::Connection &conexao = *library.DBXConnection;
@@ -136,8 +135,8 @@ void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
 
 int main(int argc, char **argv)
 {
+    qputenv("R08_ROLE_PASSWORD", medicao::kSenha.toUtf8());
     QCoreApplication app(argc, argv);
-    qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
     QTextStream out(stdout);
     QList<int> tamanhos;
     Servidor servidor;

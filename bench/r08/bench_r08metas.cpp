@@ -39,7 +39,6 @@
 
 namespace {
 
-const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
 const QDate kDia(2024, 3, 5);
 const QString kDiaTexto = QStringLiteral("05/03/2024");
 
@@ -205,7 +204,7 @@ schema::DemoPlantOptions opcoes(int animais)
     schema::DemoPlantOptions o;
     o.animals = animais;
     o.date = kDia;
-    o.rolePassword = kSenha;
+    o.rolePassword = medicao::kSenha;
     return o;
 }
 
@@ -291,9 +290,7 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
+    medicao::preparaProcesso();
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QString arquivoConexao;

@@ -33,7 +33,6 @@ namespace {
 using medicao::cpuMs;
 using medicao::picoDeMemoriaKb;
 
-const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
 const QDate kDia(2024, 3, 5);
 
 struct Tempo
@@ -131,9 +130,7 @@ int mede(const QString &banco, int animais, QTextStream &out)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
+    medicao::preparaProcesso();
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QStringList argumentos = app.arguments().mid(1);
@@ -152,7 +149,7 @@ int main(int argc, char **argv)
             schema::DemoPlantOptions opcoes;
             opcoes.animals = animais;
             opcoes.date = kDia;
-            opcoes.rolePassword = kSenha;
+            opcoes.rolePassword = medicao::kSenha;
             schema::createDemoDatabase(banco, opcoes, false);
             QProcess filho;
             filho.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString kSenha = QStringLiteral("BENCH0SENHA0DO0PAPEL");
 const QDate kDia(2024, 3, 5);
 
 double residenteMb()
@@ -56,9 +55,7 @@ QStringList camarasDoDia(data::Connection &conexao)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("R08_ROLE_PASSWORD", kSenha.toUtf8());
+    medicao::preparaProcesso();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     int comandos = 300, animais = 400;
@@ -75,7 +72,7 @@ int main(int argc, char **argv)
         schema::DemoPlantOptions opcoes;
         opcoes.animals = animais;
         opcoes.date = kDia;
-        opcoes.rolePassword = kSenha;
+        opcoes.rolePassword = medicao::kSenha;
         schema::createDemoDatabase(banco, opcoes, false);
 
         database::TGlobal_Library library;
