@@ -627,7 +627,8 @@ void tst_Layout::cellValueWiderThanItsRoomPrintsWholeAndCentred()
     report.detail().addShape(QRectF(10, 0, 6, 5));
     report.detail().addLabel(QStringLiteral("123456"), QRectF(10, 0, 6, 5)).setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    const TextRun &number = layoutReport(report).pages.first().texts[1];
+    const PageModel model = layoutReport(report);
+    const TextRun &number = model.pages.first().texts[1];
     QCOMPARE(number.text, QStringLiteral("123456"));
     QCOMPARE(number.rect.width(), TextMetrics(number.font).width(number.text));
     QCOMPARE(number.rect.center().x(), 5 + 10 + 3.0);
