@@ -168,15 +168,19 @@ Partes medePartes(int vezes, data::Connection &conexao, const QString &pdf)
 class Tabela
 {
 public:
-    explicit Tabela(QTextStream &out) : m_out(out)
+    // Against a server the statements run in the server's processes, outside this
+    // one's processor time: the wall clock is then the figure a target is judged on.
+    enum class Juiz { Cpu, Parede };
+    explicit Tabela(QTextStream &out, Juiz juiz = Juiz::Cpu) : m_out(out), m_juiz(juiz)
     {
-        m_out << "| medida, 4.000 animais (planta de demonstração, semente 1) | parede | cpu | meta | cumpre (cpu) |\n"
+        m_out << "| medida, 4.000 animais (planta de demonstração, semente 1) | parede | cpu | meta | cumpre ("
+              << (juiz == Juiz::Cpu ? "cpu" : "parede") << ") |\n"
               << "|---|---|---|---|---|\n";
     }
     void tempo(const QString &medida, const Tempo &t, double metaMs)
     {
         linha(medida, QStringLiteral("%1 ms").arg(t.parede, 0, 'f', 0), QStringLiteral("%1 ms").arg(t.cpu, 0, 'f', 0),
-              QStringLiteral("≤ %1 ms").arg(metaMs, 0, 'f', 0), t.cpu <= metaMs);
+              QStringLiteral("≤ %1 ms").arg(metaMs, 0, 'f', 0), (m_juiz == Juiz::Cpu ? t.cpu : t.parede) <= metaMs);
     }
     void razao(const QString &medida, double parede, double cpu, double meta)
     {
@@ -197,6 +201,7 @@ private:
         m_out.flush();
     }
     QTextStream &m_out;
+    Juiz m_juiz;
 };
 
 schema::DemoPlantOptions opcoes(int animais)
@@ -279,7 +284,7 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     database::setGlobal_Library(nullptr);
 
     out << "PostgreSQL (" << valor("SERVER NAME") << "), mediana de " << vezes << " execuções\n\n";
-    Tabela t(out);
+    Tabela t(out, Tabela::Juiz::Parede);
     t.tempo(QStringLiteral("`PreparaLegendas` (PostgreSQL)"), partes.legendas, 30);
     t.tempo(QStringLiteral("comando inteiro no PostgreSQL (`r08 report` → PDF)"), e4.mediana, 350);
     t.tempo(QStringLiteral("instruções de um comando (PostgreSQL)"), partes.instrucoes, 120);
