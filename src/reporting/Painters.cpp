@@ -80,7 +80,7 @@ public:
         // keeping their glyphs would cost more than it saves. So are underlined
         // texts and texts drawText would rewrite (line breaks, tabs).
         bool seen = false;
-        if (!font.spec.underline && plain(run.text)) {
+        if (!font.wanted.underline && plain(run.text)) {
             const qsizetype before = font.seen.size();
             font.seen.insert(run.text);
             seen = font.seen.size() == before;
@@ -106,7 +106,7 @@ private:
     };
     struct Font
     {
-        FontSpec spec;
+        FontSpec wanted;
         QFont font;
         QSet<QString> seen;
         QHash<QString, Line> lines;
@@ -121,13 +121,13 @@ private:
         return !text.isEmpty();
     }
 
-    Font &fontOf(const FontSpec &spec)
+    Font &fontOf(const FontSpec &wanted)
     {
         for (Font &font : m_fonts) {
-            if (font.spec == spec)
+            if (font.wanted == wanted)
                 return font;
         }
-        m_fonts.push_back({spec, TextMetrics::font(spec, m_pointScale), {}, {}});
+        m_fonts.push_back({wanted, TextMetrics::font(wanted, m_pointScale), {}, {}});
         return m_fonts.back();
     }
 
