@@ -1,6 +1,9 @@
 #pragma once
 
+#include "schema/DemoDatabase.h"
+
 #include <QByteArray>
+#include <QDate>
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
@@ -52,6 +55,17 @@ inline double cpuMs()
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The demo plant's day of that many animals written to a new SQLite file, its role
+// protected by kSenha.
+inline void escrevePlanta(const QString &banco, int animais, const QDate &dia)
+{
+    schema::DemoPlantOptions opcoes;
+    opcoes.animals = animais;
+    opcoes.date = dia;
+    opcoes.rolePassword = kSenha;
+    schema::createDemoDatabase(banco, opcoes, false);
 }
 
 } // namespace medicao

@@ -146,11 +146,7 @@ int main(int argc, char **argv)
         for (int animais : tamanhos) {
             QTemporaryDir dir;
             const QString banco = dir.filePath(QStringLiteral("plant.db"));
-            schema::DemoPlantOptions opcoes;
-            opcoes.animals = animais;
-            opcoes.date = kDia;
-            opcoes.rolePassword = medicao::kSenha;
-            schema::createDemoDatabase(banco, opcoes, false);
+            medicao::escrevePlanta(banco, animais, kDia);
             QProcess filho;
             filho.setProcessChannelMode(QProcess::ForwardedChannels);
             filho.start(app.applicationFilePath(),

@@ -69,11 +69,7 @@ int main(int argc, char **argv)
     try {
         QTemporaryDir dir;
         const QString banco = dir.filePath(QStringLiteral("plant.db"));
-        schema::DemoPlantOptions opcoes;
-        opcoes.animals = animais;
-        opcoes.date = kDia;
-        opcoes.rolePassword = medicao::kSenha;
-        schema::createDemoDatabase(banco, opcoes, false);
+        medicao::escrevePlanta(banco, animais, kDia);
 
         database::TGlobal_Library library;
         database::setGlobal_Library(&library);
