@@ -137,8 +137,11 @@ int ReportRun::printGroup(int level, int row)
         breakPage();
     m_groupSeen[level] = true;
     if (group.keepsTogether() && !atTop()) {
-        const double height = measureGroup(level, row);
-        if (m_y + height > bottom() + kEpsilon && height <= freshHeight() + kEpsilon)
+        // A group taller than a fresh area stays where it is: it is measured only
+        // that far.
+        const double fresh = freshHeight() + kEpsilon;
+        const double height = measureGroup(level, row, fresh);
+        if (m_y + height > bottom() + kEpsilon && height <= fresh)
             breakArea();
     }
 
@@ -148,6 +151,8 @@ int ReportRun::printGroup(int level, int row)
     m_openGroups.push_back(level);
     int next = row;
     while (inGroup(level, next)) {
+        if (endY() > m_measureLimit)
+            throw TallerThanLimit();
         if (level + 1 < int(m_report.groups().size()))
             next = printGroup(level + 1, next);
         else
@@ -161,7 +166,7 @@ int ReportRun::printGroup(int level, int row)
     return next;
 }
 
-double ReportRun::measureGroup(int level, int row)
+double ReportRun::measureGroup(int level, int row, double limit)
 {
     double height = 0;
     {
@@ -171,8 +176,13 @@ double ReportRun::measureGroup(int level, int row)
         probe.m_groupKeys = m_groupKeys;
         probe.m_groupSeen = m_groupSeen;
         probe.m_role = m_role;
-        probe.printGroup(level, row);
-        height = probe.endY();
+        probe.m_measureLimit = limit;
+        try {
+            probe.printGroup(level, row);
+            height = probe.endY();
+        } catch (const TallerThanLimit &) {
+            height = std::numeric_limits<double>::infinity();
+        }
     }
     m_row = row;
     reposition();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace reporting {
@@ -56,7 +57,8 @@ private:
     void printDetail(int row);
     int printGroup(int level, int row);
     bool inGroup(int level, int row);
-    double measureGroup(int level, int row);
+    // The height of a group printed from row, or infinity once it is taller than limit.
+    double measureGroup(int level, int row, double limit);
     void openArea();
     void endColumn();
     int rowCount() const;
@@ -66,6 +68,12 @@ private:
     Flow &m_parent;
     double m_offsetX, m_width;
     bool m_measuring;
+    // A probe measuring a kept-together group stops once the group is taller than
+    // this: how much taller makes no difference to where the group goes.
+    double m_measureLimit = std::numeric_limits<double>::infinity();
+    struct TallerThanLimit
+    {
+    };
     std::vector<const TextElement *> m_calcs;
 
     int m_rows = 0, m_row = 0;
