@@ -1,6 +1,8 @@
 #include "Painters.h"
 
 #include "PdfDocument_p.h"
+#include "Rules_p.h"
+#include "ShapedLine_p.h"
 #include "TextMetrics.h"
 #include "Error.h"
 
@@ -25,14 +27,6 @@
 namespace reporting {
 
 namespace {
-
-constexpr double kMmPerPoint = 25.4 / 72.0;
-
-QRectF scaled(const QRectF &mm, double unitsPerMm)
-{
-    return QRectF(mm.x() * unitsPerMm, mm.y() * unitsPerMm,
-                  mm.width() * unitsPerMm, mm.height() * unitsPerMm);
-}
 
 // The paper of a page: portrait dimensions plus orientation, so that 297 x 210
 // becomes A4 landscape rather than a custom size.
@@ -93,23 +87,17 @@ public:
             painter.drawText(box, int(run.alignment) | Qt::TextSingleLine | Qt::TextDontClip, run.text);
             return;
         }
-        const auto it = font.lines.insert(run.text, shape(font.font, run.text));
+        const auto it = font.lines.insert(run.text, ShapedLine::shape(font.font, run.text, m_device));
         drawLine(painter, *it, run.alignment, box);
     }
 
 private:
-    struct Line
-    {
-        QList<QGlyphRun> glyphs; // positions from the line's top-left corner
-        double advance = 0;      // width the line is aligned by
-        double height = 0;
-    };
     struct Font
     {
         FontSpec wanted;
         QFont font;
         QSet<QString> seen;
-        QHash<QString, Line> lines;
+        QHash<QString, ShapedLine> lines;
     };
 
     static bool plain(const QString &text)
@@ -131,35 +119,11 @@ private:
         return m_fonts.back();
     }
 
-    Line shape(const QFont &font, const QString &text) const
+    static void drawLine(QPainter &painter, const ShapedLine &line, Qt::Alignment alignment, const QRectF &box)
     {
-        // One line as drawText lays it out: left to right, no width limit.
-        QTextLayout layout(text, font, m_device);
-        layout.setCacheEnabled(true); // the glyphs are read after the layout ends
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        layout.endLayout();
-        return {layout.glyphRuns(), line.horizontalAdvance(), line.ascent() + line.descent()};
-    }
-
-    static void drawLine(QPainter &painter, const Line &line, Qt::Alignment alignment, const QRectF &box)
-    {
-        double x = box.x();
-        double y = box.y();
-        if (alignment & Qt::AlignRight)
-            x += box.width() - line.advance;
-        else if (alignment & Qt::AlignHCenter)
-            x += (box.width() - line.advance) / 2;
-        if (alignment & Qt::AlignBottom)
-            y += box.height() - line.height;
-        else if (alignment & Qt::AlignVCenter)
-            y += (box.height() - line.height) / 2;
+        const QPointF origin = line.origin(alignment, box);
         for (const QGlyphRun &glyphs : line.glyphs)
-            painter.drawGlyphRun(QPointF(x, y), glyphs);
+            painter.drawGlyphRun(origin, glyphs);
     }
 
     QPaintDevice *m_device;
@@ -168,116 +132,28 @@ private:
     const Font *m_font = nullptr; // the painter's font, once set here
 };
 
-// Horizontal and vertical rules that touch or overlap on one line become one rule:
-// the same ink, written once. The cells of a table row each draw their own piece of
-// the rule under the row.
-QVector<QLineF> joined(const QVector<QLineF> &lines)
+// Rules drawn on a painter, gathered per pen.
+void drawRules(QPainter &painter, const RulePen &pen, const QVector<QRectF> &boxes, const QVector<QLineF> &lines,
+               const QVector<QLineF> &sides)
 {
-    struct Span
-    {
-        bool vertical;
-        double at, from, to;
-        auto operator<=>(const Span &) const = default;
-    };
-    std::vector<Span> spans;
-    spans.reserve(size_t(lines.size()));
-    QVector<QLineF> out;
-    for (const QLineF &line : lines) {
-        if (line.y1() == line.y2())
-            spans.push_back({false, line.y1(), qMin(line.x1(), line.x2()), qMax(line.x1(), line.x2())});
-        else if (line.x1() == line.x2())
-            spans.push_back({true, line.x1(), qMin(line.y1(), line.y2()), qMax(line.y1(), line.y2())});
-        else
-            out.append(line);
+    QPen qpen(pen.color, pen.width);
+    qpen.setCapStyle(Qt::FlatCap);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    painter.setBrush(Qt::NoBrush);
+    if (!boxes.isEmpty()) {
+        painter.setPen(qpen);
+        painter.drawRects(boxes);
     }
-    std::sort(spans.begin(), spans.end());
-    // Ends computed from different cells may differ in the last bits.
-    constexpr double kTouch = 1e-6;
-    const auto add = [&out](const Span &span) {
-        out.append(span.vertical ? QLineF(span.at, span.from, span.at, span.to)
-                                 : QLineF(span.from, span.at, span.to, span.at));
-    };
-    for (size_t i = 0; i < spans.size();) {
-        Span span = spans[i++];
-        while (i < spans.size() && spans[i].vertical == span.vertical && spans[i].at == span.at
-               && spans[i].from <= span.to + kTouch)
-            span.to = qMax(span.to, spans[i++].to);
-        add(span);
+    if (!lines.isEmpty()) {
+        painter.setPen(qpen);
+        painter.drawLines(lines);
     }
-    return out;
+    if (!sides.isEmpty()) {
+        qpen.setCapStyle(Qt::SquareCap);
+        painter.setPen(qpen);
+        painter.drawLines(sides);
+    }
 }
-
-// Rules of one pen gathered and drawn in one call: a page of table cells would
-// otherwise draw each side alone, changing pens between cells. Rules of one
-// colour and width may be drawn in any order; a fill is painted in its place, over
-// the rules before it and under the ones after it.
-class Rules
-{
-public:
-    explicit Rules(QPainter &painter) : m_painter(painter) {}
-    ~Rules() { flush(); }
-
-    void box(const QColor &color, double width, const QRectF &r)
-    {
-        use(color, width);
-        m_boxes.append(r);
-    }
-    // A side of a box: square caps close the corners where two drawn sides meet.
-    void side(const QColor &color, double width, const QLineF &line)
-    {
-        use(color, width);
-        m_sides.append(line);
-    }
-    // A line of its own ends where it is drawn.
-    void line(const QColor &color, double width, const QLineF &line)
-    {
-        use(color, width);
-        m_lines.append(line);
-    }
-
-    void flush()
-    {
-        if (m_boxes.isEmpty() && m_sides.isEmpty() && m_lines.isEmpty())
-            return;
-        QPen pen(m_color, m_width);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        m_painter.setBrush(Qt::NoBrush);
-        if (!m_boxes.isEmpty()) {
-            m_painter.setPen(pen);
-            m_painter.drawRects(m_boxes);
-        }
-        if (!m_lines.isEmpty()) {
-            m_painter.setPen(pen);
-            m_painter.drawLines(joined(m_lines));
-        }
-        if (!m_sides.isEmpty()) {
-            pen.setCapStyle(Qt::SquareCap);
-            m_painter.setPen(pen);
-            m_painter.drawLines(joined(m_sides));
-        }
-        m_boxes.clear();
-        m_sides.clear();
-        m_lines.clear();
-    }
-
-private:
-    void use(const QColor &color, double width)
-    {
-        if (color != m_color || width != m_width) {
-            flush();
-            m_color = color;
-            m_width = width;
-        }
-    }
-
-    QPainter &m_painter;
-    QColor m_color;
-    double m_width = 0;
-    QVector<QRectF> m_boxes;
-    QVector<QLineF> m_sides;
-    QVector<QLineF> m_lines;
-};
 
 void paintPageWith(QPainter &painter, const Page &page, double unitsPerMm, TextPainter &texts)
 {
@@ -286,34 +162,10 @@ void paintPageWith(QPainter &painter, const Page &page, double unitsPerMm, TextP
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    {
-        Rules rules(painter);
-        for (const BoxItem &box : page.boxes) {
-            const QRectF r = scaled(box.rect, unitsPerMm);
-            if (box.fill.isValid()) {
-                rules.flush();
-                painter.fillRect(r, box.fill);
-            }
-            if (!box.border.isValid() || box.borderWidthPt <= 0 || !box.edges)
-                continue;
-            const double width = box.borderWidthPt * kMmPerPoint * unitsPerMm;
-            if (box.edges == BoxItem().edges) {
-                rules.box(box.border, width, r);
-                continue;
-            }
-            if (box.edges & Qt::TopEdge)
-                rules.side(box.border, width, QLineF(r.topLeft(), r.topRight()));
-            if (box.edges & Qt::BottomEdge)
-                rules.side(box.border, width, QLineF(r.bottomLeft(), r.bottomRight()));
-            if (box.edges & Qt::LeftEdge)
-                rules.side(box.border, width, QLineF(r.topLeft(), r.bottomLeft()));
-            if (box.edges & Qt::RightEdge)
-                rules.side(box.border, width, QLineF(r.topRight(), r.bottomRight()));
-        }
-        for (const LineItem &line : page.lines)
-            rules.line(line.color, line.widthPt * kMmPerPoint * unitsPerMm,
-                       QLineF(line.from * unitsPerMm, line.to * unitsPerMm));
-    }
+    drawBoxesAndLines(
+        page, unitsPerMm, [&painter](const QRectF &r, const QColor &fill) { painter.fillRect(r, fill); },
+        [&painter](const RulePen &pen, const QVector<QRectF> &boxes, const QVector<QLineF> &lines,
+                   const QVector<QLineF> &sides) { drawRules(painter, pen, boxes, lines, sides); });
     for (const ImageItem &image : page.images) {
         if (!image.image.isNull())
             painter.drawImage(scaled(image.rect, unitsPerMm), image.image);
@@ -378,6 +230,34 @@ QImage renderPage(const Page &page, double dpi)
 
 namespace {
 
+// The pages (indices into the model, in printing order) as Qt's PDF writer paints
+// them.
+QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const PdfOptions &options)
+{
+    QBuffer painted;
+    painted.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&painted);
+    if (options.archival)
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setTitle(model.title);
+    writer.setCreator(model.creator);
+    writer.setPageLayout(pageLayoutFor(model.pages.at(pages.first()).size));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Error(QStringLiteral("o gerador de PDF não pôde iniciar."));
+    DocumentPainter document;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const Page &page = model.pages.at(pages.at(i));
+        if (i > 0) {
+            writer.setPageLayout(pageLayoutFor(page.size));
+            writer.newPage();
+        }
+        document.paint(painter, page, unitsPerMmOf(writer));
+    }
+    painter.end();
+    return painted.data();
+}
+
 // The pages (indices into the model, in printing order) as a PDF in memory, then
 // completed with bookmarks and document properties and written whole or not at all.
 void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options)
@@ -389,29 +269,6 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
     if (pages.isEmpty())
         throw fail(QStringLiteral("o relatório não tem páginas."));
 
-    QBuffer painted;
-    painted.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&painted);
-        if (options.archival)
-            writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
-        writer.setTitle(model.title);
-        writer.setCreator(model.creator);
-        writer.setPageLayout(pageLayoutFor(model.pages.at(pages.first()).size));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw fail(QStringLiteral("o gerador de PDF não pôde iniciar."));
-        DocumentPainter document;
-        for (qsizetype i = 0; i < pages.size(); ++i) {
-            const Page &page = model.pages.at(pages.at(i));
-            if (i > 0) {
-                writer.setPageLayout(pageLayoutFor(page.size));
-                writer.newPage();
-            }
-            document.paint(painter, page, unitsPerMmOf(writer));
-        }
-        painter.end();
-    }
     // An entry points at the first printed copy of its page; entries of pages left
     // out of the file are left out too.
     QVector<pdfdocument::Bookmark> bookmarks;
@@ -420,10 +277,19 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
         if (at >= 0)
             bookmarks.append({entry.caption, int(at), entry.top});
     }
+    const pdfdocument::Properties properties{model.author, model.subject, QDateTime::currentDateTime(),
+                                             options.archival};
     QByteArray finished;
     try {
-        finished = pdfdocument::complete(painted.data(), bookmarks,
-                                         {model.author, model.subject, QDateTime::currentDateTime(), options.archival});
+        // The module's own writer makes the common file much faster than Qt's, which
+        // remains for archival files (PDF/A asks for more than pages) and for fonts
+        // the own writer cannot embed.
+        std::optional<QByteArray> written;
+        if (!options.archival)
+            written = pdfdocument::writePages(model, pages, bookmarks, properties);
+        finished = written ? *written : pdfdocument::complete(paintedByQt(model, pages, options), bookmarks, properties);
+    } catch (const Error &e) {
+        throw fail(e.message());
     } catch (const std::exception &e) {
         throw fail(QString::fromLocal8Bit(e.what()));
     }

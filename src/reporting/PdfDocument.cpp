@@ -164,17 +164,23 @@ QByteArray complete(const QByteArray &pdf, const QVector<Bookmark> &bookmarks, c
     QPDF document;
     document.setSuppressWarnings(true);
     document.processMemoryFile("report.pdf", pdf.constData(), size_t(pdf.size()));
+    return finish(document, bookmarks, properties);
+}
+
+QByteArray finish(QPDF &document, const QVector<Bookmark> &bookmarks, const Properties &properties)
+{
     addOutline(document, bookmarks);
     completeInformation(document, properties);
 
     QPDFWriter writer(document);
     writer.setOutputMemory();
-    // Streams go out as Qt wrote them; PDF/A-1 wants a classic cross-reference table
+    // Streams go out as they were written; PDF/A-1 wants a classic cross-reference table
     // and an end of line before every "endstream".
     writer.setCompressStreams(false);
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setObjectStreamMode(qpdf_o_disable);
     writer.setNewlineBeforeEndstream(true);
+    writer.setMinimumPDFVersion("1.4");
     writer.write();
     const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
     return QByteArray(reinterpret_cast<const char *>(out->getBuffer()), qsizetype(out->getSize()));

@@ -7,15 +7,14 @@ namespace reporting {
 
 namespace {
 
-constexpr double kMeasureDpi = 1200.0;
-constexpr double kMmPerDot = 25.4 / kMeasureDpi;
+constexpr double kMmPerDot = 25.4 / TextMetrics::kMeasureDpi;
 
 // A paint device that only carries the measuring resolution.
 const QImage &measureDevice()
 {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
+        const int dotsPerMeter = qRound(TextMetrics::kMeasureDpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         return image;
@@ -24,6 +23,11 @@ const QImage &measureDevice()
 }
 
 } // namespace
+
+const QPaintDevice *TextMetrics::measuringDevice()
+{
+    return &measureDevice();
+}
 
 TextMetrics::TextMetrics(const FontSpec &fontSpec)
     : m_font(font(fontSpec)), m_metrics(m_font, &measureDevice())

@@ -24,6 +24,9 @@ public:
     // The Qt font for a font description, its size scaled by pointScale (painters use the scale
     // to draw at any zoom on any device).
     static QFont font(const FontSpec &fontSpec, double pointScale = 1.0);
+    // The device texts are measured on: kMeasureDpi dots to the inch, no hinting.
+    static const QPaintDevice *measuringDevice();
+    static constexpr double kMeasureDpi = 1200.0;
 
     double width(const QString &text) const;  // advance of one line, mm
     // Breaks text into lines no wider than widthMm: at word boundaries (a word too

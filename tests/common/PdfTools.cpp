@@ -3,13 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace pdftools {
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
+QByteArray runBytes(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -19,7 +20,12 @@ QString run(const QString &program, const QStringList &arguments)
                      __FILE__, __LINE__);
         return {};
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return process.readAllStandardOutput();
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    return QString::fromUtf8(runBytes(program, arguments));
 }
 
 } // namespace
@@ -39,6 +45,28 @@ QStringList pageTexts(const QString &path)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+QList<Word> words(const QString &path)
+{
+    QList<Word> out;
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) == 0) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        out.append({page, text, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
 }
 
 QString info(const QString &path)
@@ -86,6 +114,22 @@ QStringList outline(const QString &path)
 QJsonObject objects(const QString &path)
 {
     return qpdfJson(path, QStringLiteral("qpdf")).value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+}
+
+QByteArray streamData(const QString &path, const QString &object)
+{
+    const QString number = object.section(QLatin1Char(':'), 1).section(QLatin1Char(' '), 0, 0);
+    return runBytes(QStringLiteral("qpdf"),
+                    {QStringLiteral("--show-object=") + number, QStringLiteral("--filtered-stream-data"), path});
+}
+
+QImage page(const QString &path, int n, int dpi)
+{
+    return QImage::fromData(runBytes(QStringLiteral("pdftoppm"),
+                                     {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(n),
+                                      QStringLiteral("-l"), QString::number(n), path}),
+                            "PNG");
 }
 
 } // namespace pdftools

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
+#include <QRectF>
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -11,6 +15,15 @@ namespace pdftools {
 QString text(const QString &path, int first = 1, int last = 0);
 // The text of every page, one entry per page.
 QStringList pageTexts(const QString &path);
+// The words of every page with their boxes in points from the page's top-left
+// corner, in reading order, as pdftotext -bbox finds them.
+struct Word
+{
+    int page = 0; // from 1
+    QString text;
+    QRectF box;
+};
+QList<Word> words(const QString &path);
 // The output of pdfinfo / pdffonts, as printed.
 QString info(const QString &path);
 QString fonts(const QString &path);
@@ -21,5 +34,10 @@ QString metadata(const QString &path);
 QStringList outline(const QString &path);
 // The document's objects as qpdf's JSON shows them (key "qpdf" of its output).
 QJsonObject objects(const QString &path);
+// The data of a stream object ("obj:12 0 R" as objects() names it), decoded.
+QByteArray streamData(const QString &path, const QString &object);
+
+// Page n (from 1) as poppler draws it at the given resolution.
+QImage page(const QString &path, int n, int dpi);
 
 } // namespace pdftools

@@ -4,14 +4,16 @@
 #include "reporting/TextMetrics.h"
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -144,17 +146,6 @@ void drawTextsOneByOne(QPainter &painter, const Page &page, double unitsPerMm)
     }
 }
 
-// A PDF page as poppler draws it, in grey levels.
-QByteArray rendered(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
-                                               QStringLiteral("-singlefile"), path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
 } // namespace
 
 class tst_Painters : public QObject
@@ -171,6 +162,10 @@ private Q_SLOTS:
     void imageShowsBoxAtItsPlace();
     void imageDrawsTextInsideItsBox();
     void repeatedTextsLandWhereDrawTextPutsThem();
+    void embeddedFontDrawsTheUsedGlyphsOnly();
+    void underlineIsDrawnUnderTheText_data();
+    void underlineIsDrawnUnderTheText();
+    void fontWithoutTrueTypeOutlinesStillWrites();
     void imageDrawsOnlyTheBoxSidesAsked_data();
     void imageDrawsOnlyTheBoxSidesAsked();
     void rulesOfNeighbouringCellsJoinButKeepTheirGaps();
@@ -422,10 +417,119 @@ void tst_Painters::repeatedTextsLandWhereDrawTextPutsThem()
         QPainter painter(&writer);
         drawTextsOneByOne(painter, page, writer.logicalDpiX() / 25.4);
     }
-    const QByteArray image = rendered(path);
-    QVERIFY(!image.isEmpty());
-    QVERIFY(image == rendered(expectedPath));
-    QCOMPARE(pdftools::text(path), pdftools::text(expectedPath));
+    // The file is written glyph by glyph at the places the shaper gives, not by
+    // QPainter: every word is where drawText puts it, to a hundredth of a point.
+    const QList<pdftools::Word> words = pdftools::words(path);
+    const QList<pdftools::Word> drawn = pdftools::words(expectedPath);
+    QCOMPARE(words.size(), drawn.size());
+    QCOMPARE(words.size(), 3 * 2 * 3 * (3 + 2 + 1)); // copies, fonts, alignments, words of the three texts
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        QCOMPARE(words.at(i).text, drawn.at(i).text);
+        const QRectF a = words.at(i).box;
+        const QRectF b = drawn.at(i).box;
+        QVERIFY2(qAbs(a.left() - b.left()) < 0.01 && qAbs(a.right() - b.right()) < 0.01
+                     && qAbs(a.top() - b.top()) < 0.01 && qAbs(a.bottom() - b.bottom()) < 0.01,
+                 qPrintable(words.at(i).text + QStringLiteral(" at %1,%2").arg(a.left()).arg(b.left())));
+    }
+}
+
+void tst_Painters::embeddedFontDrawsTheUsedGlyphsOnly()
+{
+    // "Â" and "ç" are made of parts in the font: the parts must come along.
+    const QString text = QStringLiteral("CÂMARA ção 7");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("font.pdf"));
+    PageModel model;
+    model.pages.append(textPage(text));
+    writePdf(model, path);
+
+    const QJsonObject objects = pdftools::objects(path);
+    QString program;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it.value().toObject().value(QStringLiteral("value")).toObject().contains(QStringLiteral("/FontFile2")))
+            program = it.value().toObject().value(QStringLiteral("value")).toObject()
+                          .value(QStringLiteral("/FontFile2")).toString();
+    }
+    QVERIFY(!program.isEmpty());
+    const QRawFont embedded(pdftools::streamData(path, QStringLiteral("obj:") + program), 40);
+    QVERIFY(embedded.isValid());
+    QRawFont font = QRawFont::fromFont(TextMetrics::font(FontSpec{}));
+    font.setPixelSize(40);
+
+    const QList<quint32> used = font.glyphIndexesForString(text);
+    for (const quint32 glyph : used) {
+        QVERIFY(!font.pathForGlyph(glyph).isEmpty() || text.contains(QLatin1Char(' ')));
+        QCOMPARE(embedded.pathForGlyph(glyph), font.pathForGlyph(glyph));
+    }
+    QCOMPARE(embedded.advancesForGlyphIndexes(used), font.advancesForGlyphIndexes(used));
+    const quint32 unused = font.glyphIndexesForString(QStringLiteral("Z")).first();
+    QVERIFY(!font.pathForGlyph(unused).isEmpty());
+    QVERIFY(embedded.pathForGlyph(unused).isEmpty());
+
+    // What a reader copies is what was written.
+    QCOMPARE(pdftools::text(path).simplified(), text);
+}
+
+void tst_Painters::underlineIsDrawnUnderTheText_data()
+{
+    QTest::addColumn<bool>("underline");
+    QTest::newRow("underlined") << true;
+    QTest::newRow("plain") << false;
+}
+
+void tst_Painters::underlineIsDrawnUnderTheText()
+{
+    QFETCH(bool, underline);
+    Page page = textPage(QStringLiteral("Sublinhado"));
+    page.texts[0].font.underline = underline;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("underline.pdf"));
+    PageModel model;
+    model.pages.append(page);
+    writePdf(model, path);
+
+    // A dark row across the whole word, just under its letters (12 pt text in a
+    // 6 mm box from 20 mm down, 20 mm from the left).
+    const QImage image = pdftools::page(path, 1, 300);
+    QVERIFY(!image.isNull());
+    const double px = 300 / 25.4;
+    const double width = TextMetrics(page.texts[0].font).width(page.texts[0].text);
+    int fullRows = 0;
+    for (int y = qRound(22 * px); y < qRound(27 * px); ++y) {
+        int dark = 0;
+        for (int x = qRound(20.3 * px); x < qRound((20 + width - 0.3) * px); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        fullRows += dark == qRound((20 + width - 0.3) * px) - qRound(20.3 * px) ? 1 : 0;
+    }
+    QCOMPARE(fullRows > 0, underline);
+}
+
+void tst_Painters::fontWithoutTrueTypeOutlinesStillWrites()
+{
+    // A family whose outlines are not TrueType (PostScript outlines in an OpenType or
+    // Type 1 file): such fonts are embedded by Qt's own PDF writer.
+    QString family;
+    for (const QString &candidate : QFontDatabase::families()) {
+        QFont font(candidate);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid() && raw.familyName() == candidate && raw.fontTable("glyf").isEmpty()) {
+            family = candidate;
+            break;
+        }
+    }
+    if (family.isEmpty())
+        QSKIP("no font without TrueType outlines on this machine");
+    Page page = textPage(QStringLiteral("Pagina 1"));
+    page.texts[0].font.family = family;
+    page.texts.append(textPage(QStringLiteral("de 1")).texts.first());
+    page.texts.last().rect.moveTop(40);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.pdf"));
+    PageModel model;
+    model.pages.append(page);
+    writePdf(model, path);
+    QVERIFY2(pdftools::info(path).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))), qPrintable(family));
+    QVERIFY2(pdftools::text(path).simplified().endsWith(QStringLiteral("de 1")), qPrintable(family));
 }
 
 void tst_Painters::imageDrawsOnlyTheBoxSidesAsked_data()

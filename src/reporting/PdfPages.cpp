@@ -1,0 +1,614 @@
+#include "PdfDocument_p.h"
+
+#include "Rules_p.h"
+#include "ShapedLine_p.h"
+#include "TextMetrics.h"
+#include "TrueTypeFont_p.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageSize>
+#include <QRawFont>
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <stdexcept>
+
+namespace reporting::pdfdocument {
+
+namespace {
+
+// Page content is written in points, y downwards from the top of the paper like the
+// page model; each y is turned upwards (PDF's way) where it is written.
+constexpr double kPointsPerMm = 72.0 / 25.4;
+// Texts are shaped at the measuring resolution: its dots become points here.
+constexpr double kPointsPerDot = 72.0 / TextMetrics::kMeasureDpi;
+
+// A glyph is moved from where its advance puts it when the shaper places it farther
+// away than this (a kerned pair), in points: a tenth of a 1,200 dpi dot. Smaller
+// differences are the shaper's rounding.
+constexpr double kPlacement = 0.006;
+
+// Page streams are large and written once: a fast level keeps most of the gain.
+constexpr int kDeflateLevel = 1;
+
+std::string deflated(const std::string &data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.data()),
+                  uLong(data.size()), kDeflateLevel)
+        != Z_OK)
+        throw std::runtime_error("compression failed");
+    out.resize(size);
+    return out;
+}
+
+QPDFObjectHandle name(const char *text)
+{
+    return QPDFObjectHandle::newName(text);
+}
+
+QPDFObjectHandle real(double value)
+{
+    return QPDFObjectHandle::newReal(value, 4, true);
+}
+
+// A stream whose data is already deflated.
+QPDFObjectHandle flateStream(QPDF &document, const std::string &data)
+{
+    QPDFObjectHandle stream = document.newStream();
+    stream.replaceStreamData(deflated(data), name("/FlateDecode"), QPDFObjectHandle::newNull());
+    return stream;
+}
+
+// Operators and operands of a content stream. Numbers keep three decimals, a
+// thousandth of a point, and are written the same way every time.
+class Content
+{
+public:
+    Content &operator<<(const char *text)
+    {
+        m_out += text;
+        return *this;
+    }
+    Content &operator<<(const std::string &text)
+    {
+        m_out += text;
+        return *this;
+    }
+    Content &operator<<(double value)
+    {
+        number(m_out, value);
+        m_out += ' ';
+        return *this;
+    }
+
+    static void number(std::string &out, double value)
+    {
+        long long scaled = std::llround(value * 1000.0);
+        if (scaled < 0) {
+            out += '-';
+            scaled = -scaled;
+        }
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, scaled / 1000).ptr;
+        out.append(digits, end);
+        const int fraction = int(scaled % 1000);
+        if (fraction == 0)
+            return;
+        char decimals[4] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10), char('0' + fraction % 10)};
+        int length = 4;
+        while (decimals[length - 1] == '0')
+            --length;
+        out.append(decimals, size_t(length));
+    }
+
+    std::string &text() { return m_out; }
+
+private:
+    std::string m_out;
+};
+
+// A font of the document: the glyphs its pages used, and the characters each glyph
+// stands for (what a reader copies or searches).
+struct Font
+{
+    QString key;
+    TrueTypeFont program;
+    QPDFObjectHandle object; // the font dictionary the pages point at, completed at the end
+    std::string resource;    // "/F1"
+    std::vector<bool> used;
+    std::map<quint32, QString> characters;
+};
+
+// One piece of a shaped line in one font: its glyphs as a text-showing array, drawn
+// from its first glyph's place.
+struct Piece
+{
+    int font = 0;
+    double size = 0;    // points
+    QPointF start;      // points from the line's top-left corner
+    std::string shown;  // "[<0012003a>-5.2<0044>] TJ\n"
+};
+
+struct Line
+{
+    std::vector<Piece> pieces;
+    double advance = 0; // measuring dots
+    double height = 0;
+    double baseline = 0; // points below the line's top
+};
+
+// The font is not one this writer can embed, or not as the text asks for it: the
+// caller paints the document another way.
+struct NotEmbeddable
+{
+};
+
+class PageWriter
+{
+public:
+    explicit PageWriter(QPDF &document) : m_document(document), m_pages(document) {}
+
+    void add(const Page &page)
+    {
+        const QSizeF portrait = page.size.width() > page.size.height() ? page.size.transposed() : page.size;
+        QSize points = QPageSize(portrait, QPageSize::Millimeter).sizePoints();
+        if (page.size.width() > page.size.height())
+            points.transpose();
+        m_height = points.height();
+        m_alpha = 1;
+        m_fontsOfPage.clear();
+        m_imagesOfPage.clear();
+        m_statesOfPage.clear();
+        Content content;
+
+        drawBoxesAndLines(
+            page, kPointsPerMm,
+            [&](const QRectF &r, const QColor &fill) {
+                setAlpha(content, fill.alphaF());
+                color(content, fill) << "rg ";
+                rect(content, r) << "f\n";
+            },
+            [&](const RulePen &pen, const QVector<QRectF> &boxes, const QVector<QLineF> &lines,
+                const QVector<QLineF> &sides) {
+                setAlpha(content, pen.color.alphaF());
+                color(content, pen.color) << "RG " << pen.width << "w 0 j ";
+                if (!boxes.isEmpty() || !lines.isEmpty()) {
+                    content << "0 J\n";
+                    for (const QRectF &r : boxes)
+                        rect(content, r) << "\n";
+                    for (const QLineF &l : lines)
+                        segment(content, l);
+                    content << "S\n";
+                }
+                if (!sides.isEmpty()) {
+                    content << "2 J\n";
+                    for (const QLineF &l : sides)
+                        segment(content, l);
+                    content << "S\n";
+                }
+            });
+
+        for (const ImageItem &image : page.images) {
+            if (image.image.isNull())
+                continue;
+            const QRectF r = scaled(image.rect, kPointsPerMm);
+            content << "q " << r.width() << "0 0 " << r.height() << r.x() << (m_height - r.bottom()) << "cm "
+                    << imageResource(image.image) << " Do Q\n";
+        }
+
+        texts(content, page.texts);
+
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        if (!m_fontsOfPage.empty())
+            resources.replaceKey("/Font", dictionaryOf(m_fontsOfPage));
+        if (!m_imagesOfPage.empty())
+            resources.replaceKey("/XObject", dictionaryOf(m_imagesOfPage));
+        if (!m_statesOfPage.empty())
+            resources.replaceKey("/ExtGState", dictionaryOf(m_statesOfPage));
+        QPDFObjectHandle pageObject = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        pageObject.replaceKey("/Type", name("/Page"));
+        pageObject.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, points.width(), points.height())));
+        pageObject.replaceKey("/Resources", resources);
+        pageObject.replaceKey("/Contents", flateStream(m_document, content.text()));
+        m_pages.addPage(QPDFPageObjectHelper(pageObject), false);
+    }
+
+    // Completes the fonts once every page has said which glyphs it uses.
+    void finish()
+    {
+        for (Font &font : m_fonts)
+            completeFont(font);
+    }
+
+private:
+    Content &color(Content &content, const QColor &c)
+    {
+        return content << c.redF() << c.greenF() << c.blueF();
+    }
+
+    Content &rect(Content &content, const QRectF &r)
+    {
+        return content << r.x() << (m_height - r.bottom()) << r.width() << r.height() << "re ";
+    }
+
+    void segment(Content &content, const QLineF &l)
+    {
+        content << l.x1() << (m_height - l.y1()) << "m " << l.x2() << (m_height - l.y2()) << "l\n";
+    }
+
+    // See-through colours go through a graphics state of their opacity.
+    void setAlpha(Content &content, double alpha)
+    {
+        alpha = std::round(alpha * 1000) / 1000;
+        if (alpha == m_alpha)
+            return;
+        m_alpha = alpha;
+        const int key = int(alpha * 1000);
+        auto it = m_states.find(key);
+        if (it == m_states.end()) {
+            QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
+            state.replaceKey("/Type", name("/ExtGState"));
+            state.replaceKey("/CA", real(alpha));
+            state.replaceKey("/ca", real(alpha));
+            it = m_states.emplace(key, std::pair{"/A" + std::to_string(key), m_document.makeIndirectObject(state)}).first;
+        }
+        m_statesOfPage[it->second.first] = it->second.second;
+        content << it->second.first << " gs\n";
+    }
+
+    static QPDFObjectHandle dictionaryOf(const std::map<std::string, QPDFObjectHandle> &entries)
+    {
+        QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
+        for (const auto &[key, value] : entries)
+            dictionary.replaceKey(key, value);
+        return dictionary;
+    }
+
+    // An image is written once however many pages show it (a logo on every page).
+    std::string imageResource(const QImage &source)
+    {
+        auto it = m_images.find(source.cacheKey());
+        if (it == m_images.end()) {
+            const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+            std::string rgb;
+            std::string alpha;
+            rgb.reserve(size_t(image.width()) * size_t(image.height()) * 3);
+            alpha.reserve(size_t(image.width()) * size_t(image.height()));
+            bool opaque = true;
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    rgb += char(qRed(row[x]));
+                    rgb += char(qGreen(row[x]));
+                    rgb += char(qBlue(row[x]));
+                    alpha += char(qAlpha(row[x]));
+                    opaque = opaque && qAlpha(row[x]) == 255;
+                }
+            }
+            const auto imageObject = [this, &image](const std::string &samples, const char *space) {
+                QPDFObjectHandle object = flateStream(m_document, samples);
+                QPDFObjectHandle dict = object.getDict();
+                dict.replaceKey("/Type", name("/XObject"));
+                dict.replaceKey("/Subtype", name("/Image"));
+                dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image.width()));
+                dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image.height()));
+                dict.replaceKey("/ColorSpace", name(space));
+                dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+                dict.replaceKey("/Interpolate", QPDFObjectHandle::newBool(true));
+                return object;
+            };
+            QPDFObjectHandle object = imageObject(rgb, "/DeviceRGB");
+            if (!opaque)
+                object.getDict().replaceKey("/SMask", imageObject(alpha, "/DeviceGray"));
+            it = m_images.emplace(source.cacheKey(), std::pair{"/Im" + std::to_string(m_images.size() + 1), object}).first;
+        }
+        m_imagesOfPage[it->second.first] = it->second.second;
+        return it->second.first;
+    }
+
+    void texts(Content &content, const QVector<TextRun> &runs)
+    {
+        if (runs.isEmpty())
+            return;
+        struct Underline
+        {
+            QColor color;
+            double width;
+            QLineF line;
+        };
+        std::vector<Underline> underlines;
+        content << "BT\n";
+        int font = -1;
+        double size = 0;
+        QColor current;
+        for (const TextRun &run : runs) {
+            const Line &line = lineOf(run.font, run.text);
+            if (line.pieces.empty())
+                continue;
+            if (run.color != current) {
+                current = run.color;
+                setAlpha(content, current.alphaF());
+                color(content, current) << "rg\n";
+            }
+            const QPointF origin = ShapedLine{{}, line.advance, line.height}
+                                       .origin(run.alignment, scaled(run.rect, TextMetrics::kMeasureDpi / 25.4))
+                                   * kPointsPerDot;
+            QPointF at(0, 0);
+            for (const Piece &piece : line.pieces) {
+                if (piece.font != font || piece.size != size) {
+                    font = piece.font;
+                    size = piece.size;
+                    m_fontsOfPage[m_fonts[size_t(font)].resource] = m_fonts[size_t(font)].object;
+                    content << m_fonts[size_t(font)].resource << " " << size << "Tf\n";
+                }
+                const QPointF place = origin + piece.start;
+                if (&piece == &line.pieces.front())
+                    content << "1 0 0 1 " << place.x() << (m_height - place.y()) << "Tm ";
+                else
+                    content << (place.x() - at.x()) << (at.y() - place.y()) << "Td ";
+                at = place;
+                content << piece.shown;
+            }
+            if (run.font.underline) {
+                const QFontMetricsF metrics(TextMetrics::font(run.font), TextMetrics::measuringDevice());
+                const double y = origin.y() + line.baseline + metrics.underlinePos() * kPointsPerDot;
+                underlines.push_back({run.color, metrics.lineWidth() * kPointsPerDot,
+                                      QLineF(origin.x(), y, origin.x() + line.advance * kPointsPerDot, y)});
+            }
+        }
+        content << "ET\n";
+        for (const Underline &underline : underlines) {
+            setAlpha(content, underline.color.alphaF());
+            color(content, underline.color) << "RG " << underline.width << "w 0 J ";
+            segment(content, underline.line);
+            content << "S\n";
+        }
+    }
+
+    // A text met before is laid out from what was kept of it: a report repeats the
+    // same texts page after page.
+    const Line &lineOf(const FontSpec &spec, const QString &text)
+    {
+        auto fonts = std::find_if(m_lines.begin(), m_lines.end(), [&spec](const auto &entry) { return entry.first == spec; });
+        if (fonts == m_lines.end()) {
+            m_lines.push_back({spec, {}});
+            fonts = std::prev(m_lines.end());
+        }
+        auto it = fonts->second.constFind(text);
+        if (it == fonts->second.cend())
+            it = fonts->second.insert(text, shape(spec, text));
+        return *it;
+    }
+
+    Line shape(const FontSpec &spec, const QString &text)
+    {
+        // One line, as the text is drawn in its box: line breaks read as spaces.
+        QString single = text;
+        single.replace(u'\r', u' ').replace(u'\n', u' ');
+        const ShapedLine shaped = ShapedLine::shape(TextMetrics::font(spec), single, TextMetrics::measuringDevice());
+        Line line;
+        line.advance = shaped.advance;
+        line.height = shaped.height;
+        for (const QGlyphRun &run : shaped.glyphs) {
+            const QVector<quint32> glyphs = run.glyphIndexes();
+            const QVector<QPointF> positions = run.positions();
+            if (glyphs.isEmpty())
+                continue;
+            const QRawFont raw = run.rawFont();
+            // A face the family lacks (no bold or italic of its own) is made up by
+            // Qt's writer when it draws; this one draws faces as they are.
+            if ((spec.bold && raw.weight() < QFont::DemiBold) || (spec.italic && raw.style() == QFont::StyleNormal))
+                throw NotEmbeddable();
+            const int index = fontIndex(raw);
+            Font &font = m_fonts[size_t(index)];
+            noteCharacters(font, raw, single);
+            const double size = raw.pixelSize() * kPointsPerDot;
+            line.baseline = positions.first().y() * kPointsPerDot;
+
+            // Glyphs one after the other at their advances; a glyph shaped elsewhere
+            // (kerning) is moved by the difference, and a new baseline starts a new piece.
+            Piece piece{index, size, positions.first() * kPointsPerDot, {}};
+            double pen = piece.start.x();
+            piece.shown = "[<";
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const quint32 glyph = glyphs.at(i);
+                const QPointF place = positions.at(i) * kPointsPerDot;
+                if (place.y() != piece.start.y()) {
+                    piece.shown += ">] TJ\n";
+                    line.pieces.push_back(std::move(piece));
+                    piece = Piece{index, size, place, "[<"};
+                    pen = place.x();
+                }
+                if (std::abs(pen - place.x()) >= kPlacement) {
+                    piece.shown += '>';
+                    Content::number(piece.shown, (pen - place.x()) * 1000 / size);
+                    piece.shown += '<';
+                    pen = place.x();
+                }
+                if (glyph < font.used.size())
+                    font.used[glyph] = true;
+                static const char hex[] = "0123456789abcdef";
+                const char code[4] = {hex[(glyph >> 12) & 15], hex[(glyph >> 8) & 15], hex[(glyph >> 4) & 15], hex[glyph & 15]};
+                piece.shown.append(code, 4);
+                pen += font.program.advance(glyph) * size / 1000;
+            }
+            piece.shown += ">] TJ\n";
+            line.pieces.push_back(std::move(piece));
+        }
+        return line;
+    }
+
+    int fontIndex(const QRawFont &raw)
+    {
+        const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight()) + u'\n'
+                            + QString::number(int(raw.style()));
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_fonts[i].key == key)
+                return int(i);
+        }
+        std::optional<TrueTypeFont> program = TrueTypeFont::from(raw);
+        if (!program)
+            throw NotEmbeddable();
+        Font font{key, *program, m_document.makeIndirectObject(QPDFObjectHandle::newDictionary()),
+                  "/F" + std::to_string(m_fonts.size() + 1), std::vector<bool>(size_t(program->glyphCount()), false), {}};
+        m_fonts.push_back(std::move(font));
+        return int(m_fonts.size() - 1);
+    }
+
+    // The characters of a text that this font draws with one glyph each.
+    static void noteCharacters(Font &font, const QRawFont &raw, const QString &text)
+    {
+        // One glyph a character, a pair of surrogates being one character.
+        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        qsizetype at = 0;
+        for (const quint32 glyph : glyphs) {
+            if (at >= text.size())
+                break;
+            const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+            if (glyph != 0 && text.at(at).unicode() >= 0x20)
+                font.characters.try_emplace(glyph, text.mid(at, length));
+            at += length;
+        }
+    }
+
+    void completeFont(Font &font)
+    {
+        const QByteArray baseName = '/' + font.program.postScriptName();
+        const std::string base = baseName.toStdString();
+
+        const std::string subset = font.program.subset(font.used).toStdString();
+        QPDFObjectHandle program = flateStream(m_document, subset);
+        program.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(qint64(subset.size())));
+        QPDFObjectHandle descriptor = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        descriptor.replaceKey("/Type", name("/FontDescriptor"));
+        descriptor.replaceKey("/FontName", name(base.c_str()));
+        descriptor.replaceKey("/Flags", QPDFObjectHandle::newInteger(font.program.fixedPitch() ? 33 : 32));
+        QPDFObjectHandle box = QPDFObjectHandle::newArray();
+        for (const double value : font.program.boundingBox())
+            box.appendItem(real(value));
+        descriptor.replaceKey("/FontBBox", box);
+        descriptor.replaceKey("/ItalicAngle", real(font.program.italicAngle()));
+        descriptor.replaceKey("/Ascent", real(font.program.ascent()));
+        descriptor.replaceKey("/Descent", real(font.program.descent()));
+        descriptor.replaceKey("/CapHeight", real(font.program.capHeight()));
+        descriptor.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
+        descriptor.replaceKey("/FontFile2", program);
+
+        // Widths of the glyphs used, runs of consecutive glyph numbers together.
+        QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+        for (size_t glyph = 0; glyph < font.used.size();) {
+            if (!font.used[glyph]) {
+                ++glyph;
+                continue;
+            }
+            QPDFObjectHandle run = QPDFObjectHandle::newArray();
+            widths.appendItem(QPDFObjectHandle::newInteger(qint64(glyph)));
+            for (; glyph < font.used.size() && font.used[glyph]; ++glyph)
+                run.appendItem(real(font.program.advance(quint32(glyph))));
+            widths.appendItem(run);
+        }
+        QPDFObjectHandle system = QPDFObjectHandle::newDictionary();
+        system.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
+        system.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
+        system.replaceKey("/Supplement", QPDFObjectHandle::newInteger(0));
+        QPDFObjectHandle cidFont = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        cidFont.replaceKey("/Type", name("/Font"));
+        cidFont.replaceKey("/Subtype", name("/CIDFontType2"));
+        cidFont.replaceKey("/BaseFont", name(base.c_str()));
+        cidFont.replaceKey("/CIDSystemInfo", system);
+        cidFont.replaceKey("/FontDescriptor", descriptor);
+        cidFont.replaceKey("/DW", QPDFObjectHandle::newInteger(0));
+        cidFont.replaceKey("/W", widths);
+        cidFont.replaceKey("/CIDToGIDMap", name("/Identity"));
+
+        font.object.replaceKey("/Type", name("/Font"));
+        font.object.replaceKey("/Subtype", name("/Type0"));
+        font.object.replaceKey("/BaseFont", name(base.c_str()));
+        font.object.replaceKey("/Encoding", name("/Identity-H"));
+        font.object.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({cidFont}));
+        font.object.replaceKey("/ToUnicode", flateStream(m_document, toUnicode(font)));
+    }
+
+    // The map from glyph numbers back to characters, for copying and searching text.
+    static std::string toUnicode(const Font &font)
+    {
+        std::string map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                          "1 begincodespacerange\n<0000> <ffff>\nendcodespacerange\n";
+        std::vector<std::pair<quint32, QString>> entries;
+        for (const auto &[glyph, character] : font.characters) {
+            if (glyph < font.used.size() && font.used[glyph])
+                entries.emplace_back(glyph, character);
+        }
+        char buffer[8];
+        const auto hex4 = [&buffer](unsigned value) {
+            std::snprintf(buffer, sizeof buffer, "%04x", value & 0xffff);
+            return std::string(buffer);
+        };
+        for (size_t from = 0; from < entries.size(); from += 100) {
+            const size_t to = std::min(entries.size(), from + 100);
+            map += std::to_string(to - from) + " beginbfchar\n";
+            for (size_t i = from; i < to; ++i) {
+                map += '<' + hex4(entries[i].first) + "> <";
+                for (const QChar unit : entries[i].second)
+                    map += hex4(unit.unicode());
+                map += ">\n";
+            }
+            map += "endbfchar\n";
+        }
+        map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        return map;
+    }
+
+    QPDF &m_document;
+    QPDFPageDocumentHelper m_pages;
+    double m_height = 0;
+    double m_alpha = 1;
+    std::deque<Font> m_fonts;
+    std::map<qint64, std::pair<std::string, QPDFObjectHandle>> m_images;
+    std::map<int, std::pair<std::string, QPDFObjectHandle>> m_states;
+    std::map<std::string, QPDFObjectHandle> m_fontsOfPage;
+    std::map<std::string, QPDFObjectHandle> m_imagesOfPage;
+    std::map<std::string, QPDFObjectHandle> m_statesOfPage;
+    std::vector<std::pair<FontSpec, QHash<QString, Line>>> m_lines;
+};
+
+} // namespace
+
+std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &pages, const QVector<Bookmark> &bookmarks,
+                                     const Properties &properties)
+{
+    QPDF document;
+    document.emptyPDF();
+    try {
+        PageWriter writer(document);
+        for (const int page : pages)
+            writer.add(model.pages.at(page));
+        writer.finish();
+    } catch (const NotEmbeddable &) {
+        return std::nullopt;
+    }
+    QPDFObjectHandle info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    if (!model.title.isEmpty())
+        info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(model.title.toStdString()));
+    if (!model.creator.isEmpty())
+        info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(model.creator.toStdString()));
+    document.getTrailer().replaceKey("/Info", info);
+    return finish(document, bookmarks, properties);
+}
+
+} // namespace reporting::pdfdocument
