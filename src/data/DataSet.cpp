@@ -19,6 +19,7 @@ void DataSet::open()
     // Fields keep the flags and required marks set on this data set.
     const QVector<FieldDef> previous = m_fields;
     m_fields = result.m_fields;
+    m_fieldIndexes.clear();
     for (FieldDef &f : m_fields) {
         for (const FieldDef &p : previous) {
             if (p.name.compare(f.name, Qt::CaseInsensitive) == 0) {
@@ -45,9 +46,18 @@ void DataSet::close()
 
 int DataSet::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    // A report asks for the same few fields by name for every row it prints: the
+    // answer is kept by the name as asked, and checked against the field on use.
+    if (const auto it = m_fieldIndexes.constFind(name); it != m_fieldIndexes.cend()) {
+        const int i = *it;
+        if (i < m_fields.size() && m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_fieldIndexes.insert(name, i);
+            return i;
+        }
     }
     return -1;
 }
@@ -243,6 +253,7 @@ void DataSet::setFiltered(bool on)
 void DataSet::setFields(const QVector<FieldDef> &fields)
 {
     m_fields = fields;
+    m_fieldIndexes.clear();
 }
 
 void DataSet::appendRow(const QVector<QVariant> &row)

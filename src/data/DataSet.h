@@ -109,6 +109,7 @@ private:
 
     Query *m_provider = nullptr;
     QVector<FieldDef> m_fields;
+    mutable QHash<QString, int> m_fieldIndexes; // fieldIndex's answers, by the name asked
     QVector<QVector<QVariant>> m_rows;
     QVector<int> m_visible;
     int m_pos = -1;
