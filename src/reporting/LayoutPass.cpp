@@ -134,8 +134,10 @@ void collectFrames(const ElementContainer &container, std::vector<CellFrame> &ou
 } // namespace
 
 LayoutPass::LayoutPass(PageModel &model, const QDateTime &generatedAt, const QString &pageDescription)
-    : m_model(model), m_generatedAt(generatedAt), m_pageDescription(pageDescription)
+    : m_model(model), m_generatedAt(generatedAt), m_pageDescription(pageDescription),
+      m_shapes(std::make_shared<TextShapes>())
 {
+    m_model.shapes = m_shapes;
 }
 
 LayoutPass::CellScope::CellScope(LayoutPass &pass, const Band &band)
@@ -170,12 +172,7 @@ LayoutPass::MeasureScope::~MeasureScope()
 
 const TextMetrics &LayoutPass::metrics(const FontSpec &font)
 {
-    for (const auto &[cached, metrics] : m_metrics) {
-        if (cached == font)
-            return metrics;
-    }
-    m_metrics.emplace_back(font, TextMetrics(font));
-    return m_metrics.back().second;
+    return m_shapes->metrics(font);
 }
 
 QString LayoutPass::textOf(const TextElement &text, ReportRun &run) const

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <initializer_list>
 #include <unordered_map>
@@ -114,8 +115,8 @@ private:
     const std::vector<CellFrame> *m_cells = nullptr;
     double m_cellMargin = 0;
     int m_measuring = 0;
-    // A deque: the metrics handed out stay where they are when another font is added.
-    std::deque<std::pair<FontSpec, TextMetrics>> m_metrics;
+    std::shared_ptr<TextShapes> m_shapes; // also the model's
+
     // Running value and "every value was whole" of each calc.
     std::unordered_map<const TextElement *, std::pair<double, bool>> m_calcs;
     struct PageVariable

@@ -8,7 +8,11 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 namespace reporting {
+
+class TextShapes;
 
 // The laid-out report: pages of positioned primitives, all lengths in millimetres
 // from the top-left corner of the paper. Plain data, produced by the layout pass and
@@ -85,6 +89,9 @@ struct PageModel
     QString subject;
     QVector<Page> pages;
     QVector<OutlineEntry> outline; // in the order the entries printed
+    // The texts as layout shaped them to measure them (null for a model made by
+    // hand): the PDF writer draws them from there.
+    std::shared_ptr<const TextShapes> shapes;
 };
 
 } // namespace reporting

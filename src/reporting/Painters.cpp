@@ -2,7 +2,7 @@
 
 #include "PdfDocument_p.h"
 #include "Rules_p.h"
-#include "ShapedLine_p.h"
+#include "ShapedLine.h"
 #include "TextMetrics.h"
 #include "Error.h"
 

@@ -1,7 +1,7 @@
 #include "PdfDocument_p.h"
 
 #include "Rules_p.h"
-#include "ShapedLine_p.h"
+#include "ShapedLine.h"
 #include "TextMetrics.h"
 #include "TrueTypeFont_p.h"
 
@@ -159,7 +159,7 @@ struct NotEmbeddable
 class PageWriter
 {
 public:
-    explicit PageWriter(QPDF &document) : m_document(document), m_pages(document) {}
+    PageWriter(QPDF &document, const TextShapes *shapes) : m_document(document), m_pages(document), m_shapes(shapes) {}
 
     void add(const Page &page)
     {
@@ -398,7 +398,11 @@ private:
         // One line, as the text is drawn in its box: line breaks read as spaces.
         QString single = text;
         single.replace(u'\r', u' ').replace(u'\n', u' ');
-        const ShapedLine shaped = ShapedLine::shape(TextMetrics::font(spec), single, TextMetrics::measuringDevice());
+        // Layout measured most texts by shaping them on the same device: they are
+        // taken as they are.
+        const TextMetrics *metrics = m_shapes ? m_shapes->find(spec) : nullptr;
+        const ShapedLine shaped = metrics ? metrics->line(single)
+                                          : ShapedLine::shape(TextMetrics::font(spec), single, TextMetrics::measuringDevice());
         Line line;
         line.advance = shaped.advance;
         line.height = shaped.height;
@@ -576,6 +580,7 @@ private:
 
     QPDF &m_document;
     QPDFPageDocumentHelper m_pages;
+    const TextShapes *m_shapes;
     double m_height = 0;
     double m_alpha = 1;
     std::deque<Font> m_fonts;
@@ -595,7 +600,7 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
     QPDF document;
     document.emptyPDF();
     try {
-        PageWriter writer(document);
+        PageWriter writer(document, model.shapes.get());
         for (const int page : pages)
             writer.add(model.pages.at(page));
         writer.finish();

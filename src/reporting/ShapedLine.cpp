@@ -1,4 +1,4 @@
-#include "ShapedLine_p.h"
+#include "ShapedLine.h"
 
 #include <QFont>
 #include <QPaintDevice>

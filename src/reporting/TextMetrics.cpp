@@ -45,12 +45,17 @@ QFont TextMetrics::font(const FontSpec &fontSpec, double pointScale)
     return f;
 }
 
+const ShapedLine &TextMetrics::line(const QString &text) const
+{
+    auto it = m_lines.constFind(text);
+    if (it == m_lines.cend())
+        it = m_lines.insert(text, ShapedLine::shape(m_font, text, &measureDevice()));
+    return *it;
+}
+
 double TextMetrics::advanceDots(const QString &text) const
 {
-    auto it = m_advances.constFind(text);
-    if (it == m_advances.cend())
-        it = m_advances.insert(text, m_metrics.horizontalAdvance(text));
-    return *it;
+    return line(text).advance;
 }
 
 double TextMetrics::width(const QString &text) const
@@ -101,6 +106,25 @@ double TextMetrics::lineHeight() const
 double TextMetrics::ascent() const
 {
     return m_metrics.ascent() * kMmPerDot;
+}
+
+const TextMetrics &TextShapes::metrics(const FontSpec &font)
+{
+    for (const auto &[cached, metrics] : m_metrics) {
+        if (cached == font)
+            return metrics;
+    }
+    m_metrics.emplace_back(font, TextMetrics(font));
+    return m_metrics.back().second;
+}
+
+const TextMetrics *TextShapes::find(const FontSpec &font) const
+{
+    for (const auto &[cached, metrics] : m_metrics) {
+        if (cached == font)
+            return &metrics;
+    }
+    return nullptr;
 }
 
 } // namespace reporting

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "PageModel.h"
+#include "ShapedLine.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <deque>
 
 namespace reporting {
 
@@ -35,6 +38,9 @@ public:
     QStringList wrap(const QString &text, double widthMm, bool anyCharacter) const;
     double lineHeight() const;                // distance between two lines, mm
     double ascent() const;
+    // The text shaped as one line on the measuring device, as drawText lays it out;
+    // its advance is the width measured.
+    const ShapedLine &line(const QString &text) const;
 
 private:
     double advanceDots(const QString &text) const;
@@ -53,8 +59,22 @@ private:
 
     QFont m_font;
     QFontMetricsF m_metrics;
-    mutable QHash<QString, double> m_advances; // dots
+    mutable QHash<QString, ShapedLine> m_lines;
     mutable QHash<WrapKey, QStringList> m_wraps;
+};
+
+// The metrics of the fonts of one laid-out report, kept with its pages
+// (PageModel::shapes): a painter drawing at the measuring resolution takes each text
+// as it was shaped to be measured rather than shaping it again.
+class TextShapes
+{
+public:
+    const TextMetrics &metrics(const FontSpec &font);
+    const TextMetrics *find(const FontSpec &font) const; // null when no text used the font
+
+private:
+    // A deque: the metrics handed out stay where they are when another font is added.
+    std::deque<std::pair<FontSpec, TextMetrics>> m_metrics;
 };
 
 } // namespace reporting
