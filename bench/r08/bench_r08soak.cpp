@@ -106,21 +106,25 @@ int main(int argc, char **argv)
         QElapsedTimer relogio;
         relogio.start();
         double primeira = 0, ultima = 0;
+        // Growth is measured once the caches have filled (from the 20th command), or
+        // from the first in a shorter run.
+        const int base = comandos >= 20 ? 20 : 1;
         for (int i = 1; i <= comandos; ++i) {
             janela.edtCamara->setPlainText(camaras.at(i % camaras.size()));
             janela.B_Visualiza->click();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (previas != i)
                 throw data::Error(QStringLiteral("o comando %1 não mostrou a prévia: %2").arg(i).arg(mensagem));
-            if (i == 20 || i % 50 == 0 || i == comandos) {
+            if (i == base || i % 50 == 0 || i == comandos) {
                 ultima = residenteMb();
-                if (i == 20)
+                if (i == base)
                     primeira = ultima;
                 out << QStringLiteral("  após %1 comandos: %2 MB residentes\n").arg(i, 4).arg(ultima, 0, 'f', 1);
                 out.flush();
             }
         }
-        out << QStringLiteral("  crescimento do comando 20 ao %1: %2 MB; %3 ms por comando\n")
+        out << QStringLiteral("  crescimento do comando %1 ao %2: %3 MB; %4 ms por comando\n")
+                   .arg(base)
                    .arg(comandos)
                    .arg(ultima - primeira, 0, 'f', 1)
                    .arg(double(relogio.elapsed()) / comandos, 0, 'f', 0);
