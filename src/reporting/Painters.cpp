@@ -16,9 +16,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSet>
-#include <QTextLayout>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>

@@ -380,29 +380,29 @@ private:
 
     // A text met before is laid out from what was kept of it: a report repeats the
     // same texts page after page.
-    const Line &lineOf(const FontSpec &spec, const QString &text)
+    const Line &lineOf(const FontSpec &wanted, const QString &text)
     {
-        auto fonts = std::find_if(m_lines.begin(), m_lines.end(), [&spec](const auto &entry) { return entry.first == spec; });
+        auto fonts = std::find_if(m_lines.begin(), m_lines.end(), [&wanted](const auto &entry) { return entry.first == wanted; });
         if (fonts == m_lines.end()) {
-            m_lines.push_back({spec, {}});
+            m_lines.push_back({wanted, {}});
             fonts = std::prev(m_lines.end());
         }
         auto it = fonts->second.constFind(text);
         if (it == fonts->second.cend())
-            it = fonts->second.insert(text, shape(spec, text));
+            it = fonts->second.insert(text, shape(wanted, text));
         return *it;
     }
 
-    Line shape(const FontSpec &spec, const QString &text)
+    Line shape(const FontSpec &wanted, const QString &text)
     {
         // One line, as the text is drawn in its box: line breaks read as spaces.
         QString single = text;
         single.replace(u'\r', u' ').replace(u'\n', u' ');
         // Layout measured most texts by shaping them on the same device: they are
         // taken as they are.
-        const TextMetrics *metrics = m_shapes ? m_shapes->find(spec) : nullptr;
+        const TextMetrics *metrics = m_shapes ? m_shapes->find(wanted) : nullptr;
         const ShapedLine shaped = metrics ? metrics->line(single)
-                                          : ShapedLine::shape(TextMetrics::font(spec), single, TextMetrics::measuringDevice());
+                                          : ShapedLine::shape(TextMetrics::font(wanted), single, TextMetrics::measuringDevice());
         Line line;
         line.advance = shaped.advance;
         line.height = shaped.height;
@@ -414,7 +414,7 @@ private:
             const QRawFont raw = run.rawFont();
             // A face the family lacks (no bold or italic of its own) is made up by
             // Qt's writer when it draws; this one draws faces as they are.
-            if ((spec.bold && raw.weight() < QFont::DemiBold) || (spec.italic && raw.style() == QFont::StyleNormal))
+            if ((wanted.bold && raw.weight() < QFont::DemiBold) || (wanted.italic && raw.style() == QFont::StyleNormal))
                 throw NotEmbeddable();
             const int index = fontIndex(raw);
             Font &font = m_fonts[size_t(index)];
