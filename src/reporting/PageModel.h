@@ -90,8 +90,8 @@ struct PageModel
     QVector<Page> pages;
     QVector<OutlineEntry> outline; // in the order the entries printed
     // The texts as layout shaped them to measure them (null for a model made by
-    // hand): the PDF writer draws them from there.
-    std::shared_ptr<const TextShapes> shapes;
+    // hand): the PDF writer draws them from there, and adds those it draws anew.
+    std::shared_ptr<TextShapes> shapes;
 };
 
 } // namespace reporting

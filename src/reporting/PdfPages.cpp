@@ -159,7 +159,7 @@ struct NotEmbeddable
 class PageWriter
 {
 public:
-    PageWriter(QPDF &document, const TextShapes *shapes) : m_document(document), m_pages(document), m_shapes(shapes) {}
+    PageWriter(QPDF &document, TextShapes &shapes) : m_document(document), m_pages(document), m_shapes(shapes) {}
 
     void add(const Page &page)
     {
@@ -400,9 +400,7 @@ private:
         single.replace(u'\r', u' ').replace(u'\n', u' ');
         // Layout measured most texts by shaping them on the same device: they are
         // taken as they are.
-        const TextMetrics *metrics = m_shapes ? m_shapes->find(wanted) : nullptr;
-        const ShapedLine shaped = metrics ? metrics->line(single)
-                                          : ShapedLine::shape(TextMetrics::font(wanted), single, TextMetrics::measuringDevice());
+        const ShapedLine shaped = m_shapes.metrics(wanted).line(single);
         Line line;
         line.advance = shaped.advance;
         line.height = shaped.height;
@@ -580,7 +578,7 @@ private:
 
     QPDF &m_document;
     QPDFPageDocumentHelper m_pages;
-    const TextShapes *m_shapes;
+    TextShapes &m_shapes;
     double m_height = 0;
     double m_alpha = 1;
     std::deque<Font> m_fonts;
@@ -600,7 +598,9 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
     QPDF document;
     document.emptyPDF();
     try {
-        PageWriter writer(document, model.shapes.get());
+        // A model made by hand brings no shapes: its texts are shaped here.
+        TextShapes own;
+        PageWriter writer(document, model.shapes ? *model.shapes : own);
         for (const int page : pages)
             writer.add(model.pages.at(page));
         writer.finish();

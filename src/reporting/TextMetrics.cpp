@@ -118,13 +118,4 @@ const TextMetrics &TextShapes::metrics(const FontSpec &font)
     return m_metrics.back().second;
 }
 
-const TextMetrics *TextShapes::find(const FontSpec &font) const
-{
-    for (const auto &[cached, metrics] : m_metrics) {
-        if (cached == font)
-            return &metrics;
-    }
-    return nullptr;
-}
-
 } // namespace reporting

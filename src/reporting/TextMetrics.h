@@ -70,7 +70,6 @@ class TextShapes
 {
 public:
     const TextMetrics &metrics(const FontSpec &font);
-    const TextMetrics *find(const FontSpec &font) const; // null when no text used the font
 
 private:
     // A deque: the metrics handed out stay where they are when another font is added.
