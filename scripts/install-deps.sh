@@ -14,6 +14,7 @@ PACKAGES=(
   libqpdf-dev qpdf libxlsxwriter-dev zlib1g-dev
   valgrind
   pgbouncer
+  xvfb openbox x11-utils xdotool
 )
 
 missing=()
