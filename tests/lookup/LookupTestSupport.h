@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestDatabase.h"
 #include "data/Connection.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // A named child of a window; the test stops when there is none.
 template <typename T>
@@ -134,3 +136,30 @@ inline QStringList codesShown(const QTableView *grid)
         out << m->index(r, c).data().toString();
     return out;
 }
+
+// A fresh database with a test's rows, its connection and the dialog under test, for
+// every test function; torn down in reverse order. A test that leaves the wait cursor
+// set fails.
+template <typename Dialog>
+class LookupFixture
+{
+protected:
+    void setUp(const char *rows)
+    {
+        m_db = std::make_unique<TestDatabase>();
+        m_db->exec(QString::fromUtf8(rows));
+        m_conn = m_db->connection();
+        m_dialog = std::make_unique<Dialog>(*m_conn);
+    }
+    void tearDown()
+    {
+        m_dialog.reset();
+        m_conn.reset();
+        m_db.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<data::Connection> m_conn;
+    std::unique_ptr<Dialog> m_dialog;
+};

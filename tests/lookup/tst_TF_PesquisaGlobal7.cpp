@@ -27,25 +27,13 @@ const QString kItems = QStringLiteral("select i.codigo \"Codigo\", i.nome \"Nome
 
 } // namespace
 
-class tst_TF_PesquisaGlobal7 : public QObject
+class tst_TF_PesquisaGlobal7 : public QObject, protected LookupFixture<TF_PesquisaGlobal7>
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_db = std::make_unique<TestDatabase>();
-        m_db->exec(QString::fromUtf8(kFixture));
-        m_conn = m_db->connection();
-        m_dialog = std::make_unique<TF_PesquisaGlobal7>(*m_conn);
-    }
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_conn.reset();
-        m_db.reset();
-        QVERIFY(!QGuiApplication::overrideCursor());
-    }
+    void init() { setUp(kFixture); }
+    void cleanup() { tearDown(); }
 
     // Browse only: no search controls, F3 does nothing, the grid has the focus
     // and Enter answers the selected row's value in the column's own type.
@@ -204,10 +192,6 @@ private:
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<data::Connection> m_conn;
-    std::unique_ptr<TF_PesquisaGlobal7> m_dialog;
 };
 
 QTEST_MAIN(tst_TF_PesquisaGlobal7)

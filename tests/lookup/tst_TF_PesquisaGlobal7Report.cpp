@@ -34,25 +34,13 @@ const QString kWithoutActive =
 
 } // namespace
 
-class tst_TF_PesquisaGlobal7Report : public QObject
+class tst_TF_PesquisaGlobal7Report : public QObject, protected LookupFixture<TF_PesquisaGlobal7Report>
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_db = std::make_unique<TestDatabase>();
-        m_db->exec(QString::fromUtf8(kFixture));
-        m_conn = m_db->connection();
-        m_dialog = std::make_unique<TF_PesquisaGlobal7Report>(*m_conn);
-    }
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_conn.reset();
-        m_db.reset();
-        QVERIFY(!QGuiApplication::overrideCursor());
-    }
+    void init() { setUp(kFixture); }
+    void cleanup() { tearDown(); }
 
     // The kept word searches while the dialog is shown: one row then waits for
     // the user, and OK returns it unticked. A search the user starts closes the
@@ -686,9 +674,6 @@ private:
 
     QPoint cellCentre(int row, int col) const { return grid()->visualRect(grid()->model()->index(row, col)).center(); }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<data::Connection> m_conn;
-    std::unique_ptr<TF_PesquisaGlobal7Report> m_dialog;
 };
 
 QTEST_MAIN(tst_TF_PesquisaGlobal7Report)
