@@ -38,8 +38,7 @@ struct ReportOptions
     bool signatures = false;
     bool quarantine = false;
     bool help = false;
-    std::optional<r08::R08Destino> destino; // the printed report, when asked for
-    QString planilha, csv;                 // the exports, when asked for
+    r08::R08Saidas saidas;
 };
 
 ReportOptions parse(const QStringList &args)
@@ -108,9 +107,9 @@ ReportOptions parse(const QStringList &args)
             if (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
                 destino.impressora = args.at(++i);
         } else if (opt == QLatin1String("--xlsx")) {
-            o.planilha = value();
+            o.saidas.planilha = value();
         } else if (opt == QLatin1String("--csv")) {
-            o.csv = value();
+            o.saidas.csv = value();
         } else {
             throw UsageError(QStringLiteral("Opção desconhecida: %1").arg(opt));
         }
@@ -119,13 +118,13 @@ ReportOptions parse(const QStringList &args)
         throw UsageError(QStringLiteral("Informe o banco com --db ou com --connection-file (um dos dois)."));
     if (pdf && print)
         throw UsageError(QStringLiteral("Informe o destino com --pdf ou com --print (um dos dois)."));
-    if (!pdf && !print && o.planilha.isEmpty() && o.csv.isEmpty())
+    if (!pdf && !print && o.saidas.planilha.isEmpty() && o.saidas.csv.isEmpty())
         throw UsageError(QStringLiteral("Informe o destino com --pdf, --print, --xlsx ou --csv."));
     if (pdfA && !pdf)
         throw UsageError(QStringLiteral("A opção --pdfa vale só com --pdf."));
     destino.pdfA = pdfA;
     if (pdf || print)
-        o.destino = destino;
+        o.saidas.relatorio = destino;
     return o;
 }
 
@@ -184,12 +183,7 @@ int run(const ReportOptions &o, QTextStream &out)
         out << r08::R08Command::mensagemSemDados() << Qt::endl;
         return 3;
     }
-    if (!o.planilha.isEmpty())
-        r08::exportaPlanilha(command, o.planilha);
-    if (!o.csv.isEmpty())
-        r08::exportaCsv(command, o.csv);
-    if (o.destino)
-        r08::geraRelatorio(command, *o.destino);
+    r08::geraSaidas(command, o.saidas);
     return 0;
 }
 

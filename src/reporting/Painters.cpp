@@ -5,6 +5,7 @@
 #include "ShapedLine.h"
 #include "TextMetrics.h"
 #include "Error.h"
+#include "FileBatch.h"
 
 #include <QBuffer>
 #include <QGlyphRun>
@@ -14,11 +15,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSet>
 
-#include <cerrno>
-#include <cstring>
 #include <deque>
 #include <optional>
 
@@ -256,16 +254,12 @@ QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const Pd
     return painted.data();
 }
 
-// The pages (indices into the model, in printing order) as a PDF in memory, then
-// completed with bookmarks and document properties and written whole or not at all.
-void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options)
+// The pages (indices into the model, in printing order) as a PDF in memory, completed
+// with bookmarks and document properties. Throws Error with the reason alone.
+QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOptions &options)
 {
-    auto fail = [&path](const QString &why) {
-        return Error(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
-                               .arg(path, why));
-    };
     if (pages.isEmpty())
-        throw fail(QStringLiteral("o relatório não tem páginas."));
+        throw Error(QStringLiteral("o relatório não tem páginas."));
 
     // An entry points at the first printed copy of its page; entries of pages left
     // out of the file are left out too.
@@ -277,7 +271,6 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
     }
     const pdfdocument::Properties properties{model.author, model.subject, QDateTime::currentDateTime(),
                                              options.archival};
-    QByteArray finished;
     try {
         // The module's own writer makes the common file much faster than Qt's, which
         // remains for archival files (PDF/A asks for more than pages) and for fonts
@@ -285,49 +278,48 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
         std::optional<QByteArray> written;
         if (!options.archival)
             written = pdfdocument::writePages(model, pages, bookmarks, properties);
-        finished = written ? *written : pdfdocument::complete(paintedByQt(model, pages, options), bookmarks, properties);
-    } catch (const Error &e) {
-        throw fail(e.message());
+        return written ? *written : pdfdocument::complete(paintedByQt(model, pages, options), bookmarks, properties);
+    } catch (const Error &) {
+        throw;
     } catch (const std::exception &e) {
-        throw fail(QString::fromLocal8Bit(e.what()));
+        throw Error(QString::fromLocal8Bit(e.what()));
     }
+}
 
-    // QSaveFile writes beside the target and renames on commit: a failure leaves
-    // neither a truncated file nor a damaged earlier one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail(file.errorString());
-    // A file system that takes only part of the bytes (a full disk, a size limit) makes
-    // the write come back short without an error of its own: the system's reason is in
-    // errno then.
-    if (file.write(finished) != finished.size()) {
-        const int reason = errno;
-        const QString why = file.error() != QFileDevice::NoError
-                                ? file.errorString()
-                                : QString::fromLocal8Bit(std::strerror(reason ? reason : EIO));
-        file.cancelWriting();
-        throw fail(why);
+const QString kPdfFile = QStringLiteral("arquivo PDF");
+
+// The pages as a PDF file, written whole or not at all.
+void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options)
+{
+    QByteArray finished;
+    try {
+        finished = pdfPages(model, pages, options);
+    } catch (const Error &e) {
+        throw writeError(kPdfFile, path, e.message());
     }
-    // Flushed here, where a failure keeps the system's reason (a full disk): commit()
-    // would flush and close in one step and report only that it failed.
-    file.flush();
-    if (file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw fail(why);
-    }
-    if (!file.commit())
-        throw fail(file.errorString());
+    FileBatch file;
+    file.add(path, finished, kPdfFile);
+    file.commit();
+}
+
+QList<int> everyPage(const PageModel &model)
+{
+    QList<int> pages;
+    for (int i = 0; i < model.pages.size(); ++i)
+        pages.append(i);
+    return pages;
 }
 
 } // namespace
 
 void writePdf(const PageModel &model, const QString &path, const PdfOptions &options)
 {
-    QList<int> pages;
-    for (int i = 0; i < model.pages.size(); ++i)
-        pages.append(i);
-    writePdfPages(model, pages, path, options);
+    writePdfPages(model, everyPage(model), path, options);
+}
+
+QByteArray pdfData(const PageModel &model, const PdfOptions &options)
+{
+    return pdfPages(model, everyPage(model), options);
 }
 
 void printReport(const PageModel &model, QPrinter &printer)

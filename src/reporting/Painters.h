@@ -33,6 +33,9 @@ struct PdfOptions
 // whole or not at all: an existing file of that name is replaced only once the new
 // one is complete. Throws reporting::Error naming the path on failure.
 void writePdf(const PageModel &model, const QString &path, const PdfOptions &options = {});
+// The same PDF in memory, for a caller that writes it with other files (FileBatch).
+// Throws reporting::Error with the reason alone.
+QByteArray pdfData(const PageModel &model, const PdfOptions &options = {});
 
 // Prints the report on a printer the caller has set up (usually through the print
 // dialog): the printer's from/to page range (none: every page) and copy count are

@@ -16,9 +16,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 
 using namespace reporting;
@@ -334,7 +332,7 @@ void tst_Painters::pdfWriteFailureGivesTheSystemsReason()
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, sinal);
     QCOMPARE(message, QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+                          .arg(path, QStringLiteral("o arquivo passa do tamanho máximo permitido.")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

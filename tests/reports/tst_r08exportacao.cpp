@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
+#include <sys/mount.h>
 
 namespace {
 
@@ -103,6 +105,58 @@ QStringList linhasDeCarcacas(const QString &pagina)
 double serialDe(const QDateTime &quando)
 {
     return QDate(1899, 12, 30).daysTo(quando.date()) + quando.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A tiny file system of the test's own (tmpfs, 64 KiB) at a folder, made full or
+// read-only to give the failures of a real disk. Mounting needs the right to (root);
+// without it montado() is false and the test skips.
+class DiscoPequeno
+{
+public:
+    explicit DiscoPequeno(const QString &pasta) : m_pasta(QFile::encodeName(pasta))
+    {
+        QDir().mkpath(pasta);
+        m_montado = ::mount("tmpfs", m_pasta.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~DiscoPequeno()
+    {
+        if (m_montado)
+            ::umount2(m_pasta.constData(), MNT_DETACH);
+    }
+    DiscoPequeno(const DiscoPequeno &) = delete;
+    DiscoPequeno &operator=(const DiscoPequeno &) = delete;
+
+    bool montado() const { return m_montado; }
+    // Takes every free block with a hidden file.
+    void enche() const
+    {
+        QFile enchimento(QFile::decodeName(m_pasta) + QStringLiteral("/.enchimento"));
+        if (!enchimento.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray bloco(4096, 'x');
+        while (enchimento.write(bloco) == bloco.size()) {
+        }
+    }
+    bool somenteLeitura() const
+    {
+        return ::mount(nullptr, m_pasta.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_pasta;
+    bool m_montado = false;
+};
+
+// Every file of a folder with its content, hidden ones included.
+QMap<QString, QByteArray> conteudoDaPasta(const QString &pasta)
+{
+    QMap<QString, QByteArray> conteudo;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        conteudo.insert(QDir(pasta).relativeFilePath(f.fileName()), f.open(QIODevice::ReadOnly) ? f.readAll() : "?");
+    }
+    return conteudo;
 }
 
 } // namespace
@@ -272,6 +326,106 @@ private Q_SLOTS:
         QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("ocupado.xlsx")});
         QVERIFY(QFileInfo(alvo).isDir());
+    }
+
+    // Outputs of one run are written all or none: when one fails, every target stays
+    // as it was (earlier files keep their content, new ones are not made) and nothing
+    // is left beside them.
+    void saidasTudoOuNada_data()
+    {
+        QTest::addColumn<QString>("falha"); // how the CSV's target fails
+        QTest::newRow("pasta que não existe") << "pasta";
+        QTest::newRow("alvo que é uma pasta") << "alvo";
+        QTest::newRow("disco cheio") << "cheio";
+    }
+
+    void saidasTudoOuNada()
+    {
+        QFETCH(QString, falha);
+        QTemporaryDir pasta;
+        const QString xlsx = pasta.filePath(QStringLiteral("mapa.xlsx"));
+        const QString pdf = pasta.filePath(QStringLiteral("mapa.pdf"));
+        QFile antigo(xlsx);
+        QVERIFY(antigo.open(QIODevice::WriteOnly) && antigo.write("planilha de ontem") > 0);
+        antigo.close();
+        QString csv = pasta.filePath(QStringLiteral("falta/mapa.csv"));
+        std::unique_ptr<DiscoPequeno> disco;
+        if (falha == QLatin1String("alvo")) {
+            csv = pasta.filePath(QStringLiteral("mapa.csv"));
+            QVERIFY(QDir().mkdir(csv));
+        } else if (falha == QLatin1String("cheio")) {
+            disco = std::make_unique<DiscoPequeno>(pasta.filePath(QStringLiteral("cheio")));
+            if (!disco->montado())
+                QSKIP("no right to mount a file system here");
+            disco->enche();
+            csv = pasta.filePath(QStringLiteral("cheio/mapa.csv"));
+        }
+        const QMap<QString, QByteArray> antes = conteudoDaPasta(pasta.path());
+
+        const SaidaPrograma s = roda({QStringLiteral("--date"), QStringLiteral("05/03/2024"), QStringLiteral("--xlsx"),
+                                      xlsx, QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(csv)),
+                 qPrintable(s.err));
+        QCOMPARE(conteudoDaPasta(pasta.path()), antes);
+    }
+
+    // A file that cannot be written names the system's reason, in Portuguese, with the
+    // path; the workbook library's own lines never reach the user.
+    void motivoDaFalha_data()
+    {
+        QTest::addColumn<QString>("opcao");
+        QTest::addColumn<bool>("existente");   // over a file that is there
+        QTest::addColumn<bool>("somenteLeitura"); // else the disk is full
+        QTest::addColumn<bool>("temporarios"); // the full disk holds the temporary files, not the target
+        QTest::addColumn<QString>("motivo");
+        const QString cheio = QStringLiteral("não há espaço livre no disco.");
+        const QString leitura = QStringLiteral("o sistema de arquivos é somente leitura.");
+        QTest::newRow("csv, disco cheio") << "--csv" << false << false << false << cheio;
+        QTest::newRow("xlsx, disco cheio") << "--xlsx" << false << false << false << cheio;
+        QTest::newRow("xlsx, temporários no disco cheio") << "--xlsx" << false << false << true << cheio;
+        QTest::newRow("pdf, disco cheio") << "--pdf" << true << false << false << cheio;
+        QTest::newRow("pdf sobre arquivo, somente leitura") << "--pdf" << true << true << false << leitura;
+        QTest::newRow("csv, somente leitura") << "--csv" << false << true << false << leitura;
+    }
+
+    void motivoDaFalha()
+    {
+        QFETCH(QString, opcao);
+        QFETCH(bool, existente);
+        QFETCH(bool, somenteLeitura);
+        QFETCH(bool, temporarios);
+        QFETCH(QString, motivo);
+        QTemporaryDir pasta;
+        const DiscoPequeno disco(pasta.filePath(QStringLiteral("disco")));
+        if (!disco.montado())
+            QSKIP("no right to mount a file system here");
+        const QString alvo = pasta.filePath((temporarios ? QStringLiteral("mapa") : QStringLiteral("disco/mapa"))
+                                            + opcao.mid(1));
+        QProcessEnvironment ambiente;
+        if (temporarios)
+            ambiente.insert(QStringLiteral("TMPDIR"), pasta.filePath(QStringLiteral("disco")));
+        if (existente) {
+            QFile f(alvo);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("o de ontem") > 0);
+        }
+        if (somenteLeitura)
+            QVERIFY(disco.somenteLeitura());
+        else
+            disco.enche();
+
+        const SaidaPrograma s = rodaR08Report(QStringLiteral(R08_BINARY),
+                                              {QStringLiteral("--connection-file"), m_conexao, QStringLiteral("--date"),
+                                               QStringLiteral("05/03/2024"), opcao, alvo},
+                                              m_dir.filePath(QStringLiteral("nenhum.conf")), ambiente);
+        QCOMPARE(s.codigo, 1);
+        const QString arquivo = opcao == QLatin1String("--pdf") ? QStringLiteral("arquivo PDF") : QStringLiteral("arquivo");
+        QCOMPARE(s.err, QStringLiteral("Não foi possível gravar o %1 \"%2\": %3\n").arg(arquivo, alvo, motivo));
+        if (existente) {
+            QFile f(alvo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("o de ontem"));
+        }
     }
 
     // An archive copy: PDF/A-1b with the report's properties, bookmarks kept, fonts

@@ -1,6 +1,7 @@
 // The CSV and workbook writers on hand-made tables: what a spreadsheet of the plant's
 // office reads from awkward values, and nothing half-written.
-#include "data/Error.h"
+#include "reporting/Error.h"
+#include "reporting/FileBatch.h"
 #include "reports/r08/R08Planilha.h"
 
 #include <QDir>
@@ -27,6 +28,21 @@ Tabela amostra()
     return t;
 }
 
+// Each writer on its own, as a batch of one file.
+void gravaCsv(const Tabela &tabela, const QString &caminho)
+{
+    reporting::FileBatch arquivos;
+    r08::gravaCsv(tabela, caminho, arquivos);
+    arquivos.commit();
+}
+
+void gravaPlanilha(const QVector<Tabela> &tabelas, const QString &caminho)
+{
+    reporting::FileBatch arquivos;
+    r08::gravaPlanilha(tabelas, caminho, arquivos);
+    arquivos.commit();
+}
+
 QByteArray parteDoZip(const QString &arquivo, const QString &parte)
 {
     QProcess unzip;
@@ -46,7 +62,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("a.csv"));
-        r08::gravaCsv(amostra(), caminho);
+        gravaCsv(amostra(), caminho);
         QFile f(caminho);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
@@ -63,7 +79,7 @@ private Q_SLOTS:
         Tabela vazia = amostra();
         vazia.nome = QStringLiteral("Vazia");
         vazia.linhas.clear();
-        r08::gravaPlanilha({amostra(), vazia}, caminho);
+        gravaPlanilha({amostra(), vazia}, caminho);
 
         const QByteArray folha = parteDoZip(caminho, QStringLiteral("xl/worksheets/sheet1.xml"));
         // Numbers as numbers (15 digits kept), the date as its serial, empty cells
@@ -99,11 +115,11 @@ private Q_SLOTS:
         const QString caminho = dir.filePath(QStringLiteral("falta/a.x"));
         try {
             if (planilha)
-                r08::gravaPlanilha({amostra()}, caminho);
+                gravaPlanilha({amostra()}, caminho);
             else
-                r08::gravaCsv(amostra(), caminho);
+                gravaCsv(amostra(), caminho);
             QFAIL("a file was written into a missing folder");
-        } catch (const data::Error &e) {
+        } catch (const reporting::Error &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(caminho)),
                      qPrintable(e.message()));
         }

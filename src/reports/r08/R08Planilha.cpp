@@ -1,17 +1,14 @@
 #include "R08Planilha.h"
 
-#include "data/Error.h"
+#include "reporting/Error.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace r08 {
@@ -20,10 +17,32 @@ namespace {
 
 using Tipo = Coluna::Tipo;
 
-data::Error erroGravacao(const QString &arquivo, const QString &motivo)
+const QString kArquivo = QStringLiteral("arquivo");
+
+// The workbook library tells of its failures on stderr too, in words meant for a
+// programmer; the user reads the reason in the error thrown instead. While it works its
+// lines go nowhere (the command line and the window call it on their one thread).
+class SemAvisosDaBiblioteca
 {
-    return data::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, motivo));
-}
+public:
+    SemAvisosDaBiblioteca() : m_nada(std::fopen("/dev/null", "w"))
+    {
+        if (m_nada)
+            std::swap(stderr, m_nada);
+    }
+    ~SemAvisosDaBiblioteca()
+    {
+        if (m_nada) {
+            std::swap(stderr, m_nada);
+            std::fclose(m_nada);
+        }
+    }
+    SemAvisosDaBiblioteca(const SemAvisosDaBiblioteca &) = delete;
+    SemAvisosDaBiblioteca &operator=(const SemAvisosDaBiblioteca &) = delete;
+
+private:
+    FILE *m_nada;
+};
 
 // The width, in characters, a cell's value takes as the spreadsheet shows it.
 int larguraDoValor(const QVariant &valor, Tipo tipo)
@@ -114,10 +133,18 @@ public:
     {
         if (!m_pasta)
             return QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+        errno = 0;
         const lxw_error fechamento = workbook_close(m_pasta);
+        // A file the library could not write: the system's reason, where it left one,
+        // says more than the library's.
+        const int motivoDoSistema = errno;
         m_pasta = nullptr;
         const lxw_error erro = m_erro != LXW_NO_ERROR ? m_erro : fechamento;
-        return erro == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(erro));
+        if (erro == LXW_NO_ERROR)
+            return QString();
+        if (fechamento != LXW_NO_ERROR && motivoDoSistema != 0)
+            return reporting::systemReason(motivoDoSistema);
+        return QString::fromUtf8(lxw_strerror(erro));
     }
 
 private:
@@ -205,32 +232,33 @@ QString campoCsv(const QVariant &valor, Tipo tipo)
 
 } // namespace
 
-void gravaPlanilha(const QVector<Tabela> &tabelas, const QString &arquivo)
+void gravaPlanilha(const QVector<Tabela> &tabelas, const QString &arquivo, reporting::FileBatch &arquivos)
 {
-    // The workbook library writes a file by name: it is built in a temporary folder
-    // beside the target, where it is created as any new file is, so that the rename
-    // onto the target is atomic and the file has the usual permissions.
-    const QFileInfo destino(arquivo);
-    QTemporaryDir temporario(destino.absoluteDir().filePath(QLatin1Char('.') + destino.fileName()
-                                                            + QStringLiteral(".XXXXXX")));
+    // The workbook library writes only to a file it names itself: the workbook is built
+    // in a private temporary folder and read back, and reaches its target as every
+    // other output does.
+    const auto falha = [&arquivo](const QString &motivo) { return reporting::writeError(kArquivo, arquivo, motivo); };
+    QTemporaryDir temporario;
     if (!temporario.isValid())
-        throw erroGravacao(arquivo, temporario.errorString());
-    const QString construcao = temporario.filePath(destino.fileName());
-
+        throw falha(temporario.errorString());
+    const QString construcao = temporario.filePath(QStringLiteral("planilha.xlsx"));
     QString motivo;
     {
+        const SemAvisosDaBiblioteca semAvisos;
         Pasta pasta(construcao);
         for (const Tabela &tabela : tabelas)
             pasta.escreve(tabela);
         motivo = pasta.fecha();
     }
     if (!motivo.isEmpty())
-        throw erroGravacao(arquivo, motivo);
-    if (std::rename(QFile::encodeName(construcao).constData(), QFile::encodeName(arquivo).constData()) != 0)
-        throw erroGravacao(arquivo, QString::fromLocal8Bit(std::strerror(errno)));
+        throw falha(motivo);
+    QFile construida(construcao);
+    if (!construida.open(QIODevice::ReadOnly))
+        throw falha(construida.errorString());
+    arquivos.add(arquivo, construida.readAll(), kArquivo);
 }
 
-void gravaCsv(const Tabela &tabela, const QString &arquivo)
+void gravaCsv(const Tabela &tabela, const QString &arquivo, reporting::FileBatch &arquivos)
 {
     QByteArray conteudo;
     const auto linha = [&conteudo](const QStringList &campos) {
@@ -247,15 +275,7 @@ void gravaCsv(const Tabela &tabela, const QString &arquivo)
             campos.append(campoCsv(valores.at(c), tabela.colunas.at(c).tipo));
         linha(campos);
     }
-
-    QSaveFile arquivoCsv(arquivo);
-    if (!arquivoCsv.open(QIODevice::WriteOnly) || arquivoCsv.write(conteudo) != conteudo.size()) {
-        const QString motivo = arquivoCsv.errorString();
-        arquivoCsv.cancelWriting();
-        throw erroGravacao(arquivo, motivo);
-    }
-    if (!arquivoCsv.commit())
-        throw erroGravacao(arquivo, arquivoCsv.errorString());
+    arquivos.add(arquivo, conteudo, kArquivo);
 }
 
 } // namespace r08

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace r08 {
 
@@ -11,22 +12,28 @@ struct R08Destino
 {
     enum class Tipo { Pdf, Impressora };
     Tipo tipo = Tipo::Pdf;
-    QString arquivo;    // Pdf: the file, written whole or not at all
+    QString arquivo;    // Pdf: the file
     QString impressora; // Impressora: the printer's name; empty for the system's default
     bool pdfA = false;  // Pdf: PDF/A-1b, for the plant's archive
 };
 
-// Lays out the report of the command's last run with data and sends it to the
-// destination, without a dialog: a PDF file, or the named (or default) printer.
-// Throws data::Error when the printer is not there and reporting::Error when the
-// file or the printer fails; a PDF is then not written at all.
-void geraRelatorio(R08Command &command, const R08Destino &destino);
+// Everything one run of the command writes, from the same data sets: the printed
+// report and the exports. The workbook has the sheets "Carcaças", "Resumo" and
+// "Legendas"; the CSV holds the carcass sheet alone.
+struct R08Saidas
+{
+    std::optional<R08Destino> relatorio;
+    QString planilha, csv; // files; empty when not asked for
+};
 
-// The same day as the printed report of the command's last run with data, from the
-// same data sets: a workbook with the sheets "Carcaças", "Resumo" and "Legendas", or
-// the carcass sheet alone as CSV. Each file is written whole or not at all; errors
-// throw data::Error.
-void exportaPlanilha(R08Command &command, const QString &arquivo);
-void exportaCsv(R08Command &command, const QString &arquivo);
+// Writes the outputs of the command's last run with data, without a dialog, all or
+// none: every file is built beside its target first, the report is printed, and only
+// then do the files take their names; when any of this fails no target has changed.
+// Throws data::Error when the printer is not there and reporting::Error when a file or
+// the printer fails.
+void geraSaidas(R08Command &command, const R08Saidas &saidas);
+
+// The printed report alone, to a PDF file or to the named (or default) printer.
+void geraRelatorio(R08Command &command, const R08Destino &destino);
 
 } // namespace r08
