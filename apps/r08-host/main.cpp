@@ -1,68 +1,48 @@
 // r08-host: loads libr08.so the way the plant's business application does, hands it a
 // connection text and a company, opens the report window and releases the module.
 //
-//   r08-host (--db PATH | --connection-file FILE) [--company N] [--modeless]
+//   r08-host (--db PATH | --connection-file FILE) [--company N] [--modeless] [--verbose]
 //
 // The module brings its own application object, as this host has none. In --modeless
 // mode the host keeps serving the module's windows until every one is closed.
 
+#include "CommandLine.h"
 #include "host/R08Exports.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <limits.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-const char kUsage[] = "uso: r08-host (--db CAMINHO | --connection-file ARQUIVO) [--company N] [--modeless]\n";
-
-struct Options
+cli::CommandLine commandLine()
 {
-    std::string db, connectionFile;
-    bool hasCompany = false;
-    double company = 0;
-    bool modeless = false;
-    bool help = false;
-};
-
-bool parse(int argc, char **argv, Options &o)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-            return true;
-        } else if (a == "--db" && hasValue) {
-            o.db = argv[++i];
-        } else if (a == "--connection-file" && hasValue) {
-            o.connectionFile = argv[++i];
-        } else if (a == "--company" && hasValue) {
-            const char *text = argv[++i];
-            char *end = nullptr;
-            o.company = std::strtod(text, &end);
-            if (end == text || *end != '\0') {
-                std::fprintf(stderr, "r08-host: empresa inválida: %s\n", text);
-                return false;
-            }
-            o.hasCompany = true;
-        } else if (a == "--modeless") {
-            o.modeless = true;
-        } else {
-            return false;
-        }
-    }
-    return o.db.empty() != o.connectionFile.empty();
+    cli::CommandLine line(QStringLiteral("r08-host"),
+                          QStringLiteral("Carrega o módulo R08 (libr08.so) como o sistema principal, conecta,\n"
+                                         "abre a janela do relatório e libera o módulo.\n"
+                                         "Saída: 0 janela fechada, 1 erro do módulo, 2 uso incorreto."));
+    line.addOption(QCommandLineOption(QStringLiteral("db"), QStringLiteral("O banco SQLite."),
+                                      QStringLiteral("CAMINHO")));
+    line.addOption(QCommandLineOption(QStringLiteral("connection-file"),
+                                      QStringLiteral("O texto de conexão (SERVER NAME=…, USER NAME=…, PASSWORD=…, "
+                                                     "DEFAULT COMPANY=…), em vez de --db."),
+                                      QStringLiteral("ARQUIVO")));
+    line.addOption(QCommandLineOption(QStringLiteral("company"), QStringLiteral("A empresa passada a SetEmpresa."),
+                                      QStringLiteral("N")));
+    line.addOption(QCommandLineOption(QStringLiteral("modeless"),
+                                      QStringLiteral("Abre a janela sem esperar e a atende até ser fechada.")));
+    line.addVerboseOption();
+    return line;
 }
 
 std::string moduleDirectory()
@@ -102,23 +82,45 @@ void runUntilWindowsClosed()
 
 int main(int argc, char **argv)
 {
-    Options options;
-    if (!parse(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
+    cli::CommandLine line = commandLine();
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    std::string db, connectionFile;
+    std::optional<double> company;
+    try {
+        line.parse(arguments);
+        if (const std::optional<QString> answer = line.answer()) {
+            std::fputs(answer->toUtf8().constData(), stdout);
+            return 0;
+        }
+        if (!line.positionalArguments().isEmpty())
+            throw cli::UsageError{QStringLiteral("Argumento inesperado: %1").arg(line.positionalArguments().first())};
+        db = line.value(QStringLiteral("db")).toStdString();
+        connectionFile = line.value(QStringLiteral("connection-file")).toStdString();
+        if (db.empty() == connectionFile.empty())
+            throw cli::UsageError{QStringLiteral("Informe o banco com --db ou com --connection-file (um dos dois).")};
+        if (line.isSet(QStringLiteral("company"))) {
+            const QString text = line.value(QStringLiteral("company"));
+            bool ok = false;
+            company = text.toDouble(&ok);
+            if (!ok || !std::isfinite(*company))
+                throw cli::UsageError{QStringLiteral("--company: empresa inválida: '%1'").arg(text)};
+        }
+    } catch (const cli::UsageError &e) {
+        std::fprintf(stderr, "r08-host: %s\n%s", e.message.toUtf8().constData(),
+                     line.helpText().toUtf8().constData());
         return 2;
     }
-    if (options.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    const bool modeless = line.isSet(QStringLiteral("modeless"));
 
     std::string connectionText;
-    if (!options.db.empty()) {
-        connectionText = "SERVER NAME=" + options.db + "\r\nUSER NAME=\r\nPASSWORD=\r\n";
+    if (!db.empty()) {
+        connectionText = "SERVER NAME=" + db + "\r\nUSER NAME=\r\nPASSWORD=\r\n";
     } else {
-        std::ifstream file(options.connectionFile, std::ios::binary);
+        std::ifstream file(connectionFile, std::ios::binary);
         if (!file) {
-            std::fprintf(stderr, "r08-host: não foi possível ler %s\n", options.connectionFile.c_str());
+            std::fprintf(stderr, "r08-host: não foi possível ler %s\n", connectionFile.c_str());
             return 2;
         }
         connectionText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -143,13 +145,13 @@ int main(int argc, char **argv)
     }
 
     int failed = dbSync(nullptr, nullptr, connectionText.c_str());
-    if (!failed && options.hasCompany)
-        failed = setEmpresa(options.company);
+    if (!failed && company)
+        failed = setEmpresa(*company);
     if (!failed)
-        failed = openReport(nullptr, options.modeless ? 0 : 1);
+        failed = openReport(nullptr, modeless ? 0 : 1);
     if (failed)
         std::fprintf(stderr, "r08-host: %s\n", ultimoErro());
-    else if (options.modeless)
+    else if (modeless)
         runUntilWindowsClosed();
 
     if (libExit() != 0) {

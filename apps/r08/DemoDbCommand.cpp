@@ -1,5 +1,6 @@
 #include "DemoDbCommand.h"
 
+#include "CommandLine.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/ConnectionText.h"
@@ -14,72 +15,73 @@
 
 namespace {
 
-// A malformed command line: reported with the usage, exit code 2.
-struct UsageError
+cli::CommandLine commandLine()
 {
-    QString message;
-};
-
-QString valueOf(const QStringList &arguments, int &i)
-{
-    if (i + 1 >= arguments.size())
-        throw UsageError{QStringLiteral("falta o valor de %1").arg(arguments[i])};
-    return arguments[++i];
+    cli::CommandLine line(QStringLiteral("r08 demo-db"),
+                          QStringLiteral("Grava o banco de demonstração de uma planta (num arquivo SQLite ou\n"
+                                         "no servidor do arquivo de conexão) e mostra o seu resumo."));
+    line.addPositionalArgument(QStringLiteral("caminho"), QStringLiteral("O arquivo SQLite a gravar."),
+                               QStringLiteral("[CAMINHO]"));
+    line.addOption(QCommandLineOption(QStringLiteral("connection-file"),
+                                      QStringLiteral("O texto de conexão do banco a gravar, em vez do caminho."),
+                                      QStringLiteral("ARQUIVO")));
+    line.addOption(QCommandLineOption(
+        QStringLiteral("animals"),
+        QStringLiteral("Quantos animais abatidos no dia (de 1 a %1).").arg(schema::DemoPlant::kMaxAnimals),
+        QStringLiteral("N")));
+    line.addOption(QCommandLineOption(QStringLiteral("seed"), QStringLiteral("A semente dos dados sorteados."),
+                                      QStringLiteral("S")));
+    line.addOption(QCommandLineOption(QStringLiteral("date"), QStringLiteral("O dia do abate (sem ela: hoje)."),
+                                      QStringLiteral("DD/MM/AAAA")));
+    line.addOption(QCommandLineOption(QStringLiteral("force"), QStringLiteral("Substitui um banco que já existe.")));
+    line.addVerboseOption();
+    return line;
 }
 
 } // namespace
 
-QString demoDbUsage()
+int runDemoDbCommand(const QByteArrayList &arguments, QTextStream &out, QTextStream &err)
 {
-    return QStringLiteral("uso: r08 demo-db (CAMINHO | --connection-file ARQUIVO) [--animals N] [--seed S] "
-                          "[--date DD/MM/AAAA] [--force]");
-}
-
-int runDemoDbCommand(const QStringList &arguments)
-{
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    cli::CommandLine line = commandLine();
     try {
-        QString path, connectionFile;
-        bool force = false;
+        line.parse(arguments);
+        if (const std::optional<QString> answer = line.answer()) {
+            out << *answer << Qt::flush;
+            return 0;
+        }
+        const QStringList positional = line.positionalArguments();
+        if (positional.size() > 1)
+            throw cli::UsageError{QStringLiteral("argumento inesperado: %1").arg(positional.at(1))};
+        QString path = positional.value(0);
+        const QString connectionFile = line.value(QStringLiteral("connection-file"));
+        const bool force = line.isSet(QStringLiteral("force"));
         schema::DemoPlantOptions options;
         options.date = QDate::currentDate();
-        for (int i = 0; i < arguments.size(); ++i) {
-            const QString &a = arguments[i];
-            bool ok = true;
-            if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-                out << demoDbUsage() << Qt::endl;
-                return 0;
-            } else if (a == QLatin1String("--force")) {
-                force = true;
-            } else if (a == QLatin1String("--animals")) {
-                const QString v = valueOf(arguments, i);
-                options.animals = v.toInt(&ok);
-                if (!ok || options.animals < 1 || options.animals > schema::DemoPlant::kMaxAnimals)
-                    throw UsageError{QStringLiteral("quantidade de animais inválida: %1 (de 1 a %2)")
-                                         .arg(v)
-                                         .arg(schema::DemoPlant::kMaxAnimals)};
-            } else if (a == QLatin1String("--seed")) {
-                const QString v = valueOf(arguments, i);
-                options.seed = v.toULongLong(&ok);
-                if (!ok)
-                    throw UsageError{QStringLiteral("semente inválida: %1").arg(v)};
-            } else if (a == QLatin1String("--date")) {
-                const QString v = valueOf(arguments, i);
-                options.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
-                if (!options.date.isValid())
-                    throw UsageError{QStringLiteral("data inválida: %1 (use DD/MM/AAAA)").arg(v)};
-            } else if (a == QLatin1String("--connection-file")) {
-                connectionFile = valueOf(arguments, i);
-            } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-                throw UsageError{QStringLiteral("argumento inesperado: %1").arg(a)};
-            } else {
-                path = a;
-            }
+        if (line.isSet(QStringLiteral("animals"))) {
+            const QString v = line.value(QStringLiteral("animals"));
+            bool ok = false;
+            options.animals = v.toInt(&ok);
+            if (!ok || options.animals < 1 || options.animals > schema::DemoPlant::kMaxAnimals)
+                throw cli::UsageError{QStringLiteral("quantidade de animais inválida: %1 (de 1 a %2)")
+                                          .arg(v)
+                                          .arg(schema::DemoPlant::kMaxAnimals)};
+        }
+        if (line.isSet(QStringLiteral("seed"))) {
+            const QString v = line.value(QStringLiteral("seed"));
+            bool ok = false;
+            options.seed = v.toULongLong(&ok);
+            if (!ok)
+                throw cli::UsageError{QStringLiteral("semente inválida: %1").arg(v)};
+        }
+        if (line.isSet(QStringLiteral("date"))) {
+            const QString v = line.value(QStringLiteral("date"));
+            options.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
+            if (!options.date.isValid())
+                throw cli::UsageError{QStringLiteral("data inválida: %1 (use DD/MM/AAAA)").arg(v)};
         }
         if (path.isEmpty() == connectionFile.isEmpty())
-            throw UsageError{QStringLiteral("informe o caminho do banco de demonstração ou o arquivo de conexão "
-                                            "(um dos dois)")};
+            throw cli::UsageError{QStringLiteral("informe o caminho do banco de demonstração ou o arquivo de "
+                                                 "conexão (um dos dois)")};
 
         // A connection file holds the host's connection text: a server's database, or
         // the path of a SQLite file.
@@ -113,8 +115,8 @@ int runDemoDbCommand(const QStringList &arguments)
         const schema::DemoPlantSummary summary = schema::createDemoDatabase(path, options, force);
         out << summary.text(path) << Qt::endl;
         return 0;
-    } catch (const UsageError &e) {
-        err << "r08 demo-db: " << e.message << Qt::endl << demoDbUsage() << Qt::endl;
+    } catch (const cli::UsageError &e) {
+        err << "r08 demo-db: " << e.message << Qt::endl << line.helpText() << Qt::flush;
         return 2;
     } catch (const data::Error &e) {
         err << "r08 demo-db: " << e.message() << Qt::endl;

@@ -1,10 +1,12 @@
 #include "ReportCommand.h"
 
+#include "CommandLine.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/ConnectionText.h"
 #include "database/FormatSettings.h"
 #include "database/StrToDate.h"
+#include "database/StrToInt.h"
 #include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
@@ -19,112 +21,109 @@ namespace {
 
 const QString kDefaultCompany = QStringLiteral("DEFAULT COMPANY");
 
-class UsageError : public data::Error
-{
-public:
-    using data::Error::Error;
-};
-
 struct ReportOptions
 {
     QString database;
     QString connectionFile;
-    std::optional<QString> company;
-    std::optional<double> line;
-    QString lineText; // as given, for the messages
+    std::optional<int> company;
+    std::optional<int> line;
     QDate date;
     QStringList destinations, lots, chambers;
     bool conformePara = true;
     bool signatures = false;
     bool quarantine = false;
-    bool help = false;
     r08::R08Saidas saidas;
 };
 
-ReportOptions parse(const QStringList &args)
+cli::CommandLine commandLine()
+{
+    cli::CommandLine line(QStringLiteral("r08 report"),
+                          QStringLiteral("O relatório R08 de uma linha e data, sem janela: em PDF, na impressora,\n"
+                                         "em planilha ou em CSV (ao menos um destino). Sem --line: a primeira linha\n"
+                                         "da empresa; sem --date: hoje.\n"
+                                         "Saída: 0 gerado, 1 erro, 2 uso incorreto, 3 nenhum mapeamento na data."));
+    const auto option = [&line](const QString &name, const QString &description, const QString &value = {}) {
+        line.addOption(QCommandLineOption(name, description, value));
+    };
+    option(QStringLiteral("db"), QStringLiteral("O banco SQLite."), QStringLiteral("ARQUIVO"));
+    option(QStringLiteral("connection-file"),
+           QStringLiteral("O texto de conexão do sistema principal (SERVER NAME=…, USER NAME=…, PASSWORD=…, "
+                          "DEFAULT COMPANY=…), em vez de --db."),
+           QStringLiteral("ARQUIVO"));
+    option(QStringLiteral("company"), QStringLiteral("O código da empresa."), QStringLiteral("N"));
+    option(QStringLiteral("line"), QStringLiteral("A linha de produção."), QStringLiteral("ID"));
+    option(QStringLiteral("date"), QStringLiteral("A data do abate."), QStringLiteral("DD/MM/AAAA"));
+    option(QStringLiteral("destination"), QStringLiteral("Um destino (repita para vários)."), QStringLiteral("SIGLA"));
+    option(QStringLiteral("lot"), QStringLiteral("Um lote (repita para vários)."), QStringLiteral("N"));
+    option(QStringLiteral("chamber"), QStringLiteral("Uma câmara (repita para várias)."), QStringLiteral("N"));
+    option(QStringLiteral("no-conforme-para"), QStringLiteral("Sem os destinos \"conforme para\"."));
+    option(QStringLiteral("signatures"), QStringLiteral("Com o quadro de assinaturas."));
+    option(QStringLiteral("include-quarantine"), QStringLiteral("Com as câmaras de sequestro."));
+    option(QStringLiteral("pdf"), QStringLiteral("Grava o relatório em PDF."), QStringLiteral("ARQUIVO"));
+    option(QStringLiteral("pdfa"), QStringLiteral("Com --pdf: PDF/A-1b, para arquivamento."));
+    line.addOptionalValueOption(
+        QCommandLineOption(QStringLiteral("print"),
+                           QStringLiteral("Imprime o relatório na impressora dada ou, sem ela, na padrão."),
+                           QStringLiteral("IMPRESSORA")));
+    option(QStringLiteral("xlsx"), QStringLiteral("Grava a planilha com as abas Carcaças, Resumo e Legendas."),
+           QStringLiteral("ARQUIVO"));
+    option(QStringLiteral("csv"), QStringLiteral("Grava as carcaças separadas por ponto e vírgula."),
+           QStringLiteral("ARQUIVO"));
+    line.addVerboseOption();
+    return line;
+}
+
+ReportOptions parse(const cli::CommandLine &line)
 {
     ReportOptions o;
-    bool pdf = false, print = false, pdfA = false;
-    r08::R08Destino destino;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &opt = args.at(i);
-        const auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw UsageError(QStringLiteral("A opção %1 precisa de um valor.").arg(opt));
-            return args.at(++i);
-        };
-        if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
-            o.help = true;
-            return o;
-        } else if (opt == QLatin1String("--db")) {
-            o.database = value();
-        } else if (opt == QLatin1String("--connection-file")) {
-            o.connectionFile = value();
-        } else if (opt == QLatin1String("--company")) {
-            const QString v = value();
-            bool ok = false;
-            v.toInt(&ok);
-            if (!ok)
-                throw UsageError(QStringLiteral("Empresa inválida: '%1' (informe o código da empresa).").arg(v));
-            o.company = v;
-        } else if (opt == QLatin1String("--line")) {
-            const QString v = value();
-            bool ok = false;
-            const double id = v.toDouble(&ok);
-            if (!ok)
-                throw UsageError(QStringLiteral("Linha de produção inválida: '%1'.").arg(v));
-            o.line = id;
-            o.lineText = v;
-        } else if (opt == QLatin1String("--date")) {
-            // Refused with the same words as the window's date editor.
-            const QString v = value();
-            try {
-                o.date = database::StrToDate(v);
-            } catch (const data::Error &e) {
-                throw UsageError(e.message());
-            }
-        } else if (opt == QLatin1String("--destination")) {
-            o.destinations << value();
-        } else if (opt == QLatin1String("--lot")) {
-            o.lots << value();
-        } else if (opt == QLatin1String("--chamber")) {
-            o.chambers << value();
-        } else if (opt == QLatin1String("--no-conforme-para")) {
-            o.conformePara = false;
-        } else if (opt == QLatin1String("--signatures")) {
-            o.signatures = true;
-        } else if (opt == QLatin1String("--include-quarantine")) {
-            o.quarantine = true;
-        } else if (opt == QLatin1String("--pdf")) {
-            pdf = true;
-            destino.tipo = r08::R08Destino::Tipo::Pdf;
-            destino.arquivo = value();
-        } else if (opt == QLatin1String("--pdfa")) {
-            pdfA = true;
-        } else if (opt == QLatin1String("--print")) {
-            print = true;
-            destino.tipo = r08::R08Destino::Tipo::Impressora;
-            if (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
-                destino.impressora = args.at(++i);
-        } else if (opt == QLatin1String("--xlsx")) {
-            o.saidas.planilha = value();
-        } else if (opt == QLatin1String("--csv")) {
-            o.saidas.csv = value();
-        } else {
-            throw UsageError(QStringLiteral("Opção desconhecida: %1").arg(opt));
-        }
-    }
+    if (!line.positionalArguments().isEmpty())
+        throw cli::UsageError{QStringLiteral("Argumento inesperado: %1").arg(line.positionalArguments().first())};
+    o.database = line.value(QStringLiteral("db"));
+    o.connectionFile = line.value(QStringLiteral("connection-file"));
+    const auto whole = [&line](const QString &name) {
+        QList<int> numbers;
+        for (const QString &v : line.values(name))
+            numbers << cli::convertValue(QStringLiteral("--") + name, v, database::StrToInt);
+        return numbers;
+    };
+    if (line.isSet(QStringLiteral("company")))
+        o.company = whole(QStringLiteral("company")).constLast();
+    if (line.isSet(QStringLiteral("line")))
+        o.line = whole(QStringLiteral("line")).constLast();
+    if (line.isSet(QStringLiteral("date")))
+        o.date = cli::convertValue(QStringLiteral("--date"), line.value(QStringLiteral("date")), database::StrToDate);
+    o.destinations = line.values(QStringLiteral("destination"));
+    // Lots and chambers go to the command as the window's boxes hold them, as typed;
+    // each is a whole number.
+    whole(QStringLiteral("lot"));
+    whole(QStringLiteral("chamber"));
+    o.lots = line.values(QStringLiteral("lot"));
+    o.chambers = line.values(QStringLiteral("chamber"));
+    o.conformePara = !line.isSet(QStringLiteral("no-conforme-para"));
+    o.signatures = line.isSet(QStringLiteral("signatures"));
+    o.quarantine = line.isSet(QStringLiteral("include-quarantine"));
+    o.saidas.planilha = line.value(QStringLiteral("xlsx"));
+    o.saidas.csv = line.value(QStringLiteral("csv"));
+
+    const bool pdf = line.isSet(QStringLiteral("pdf"));
+    const bool print = line.isSet(QStringLiteral("print"));
+    const bool pdfA = line.isSet(QStringLiteral("pdfa"));
     if (o.database.isEmpty() == o.connectionFile.isEmpty())
-        throw UsageError(QStringLiteral("Informe o banco com --db ou com --connection-file (um dos dois)."));
+        throw cli::UsageError{QStringLiteral("Informe o banco com --db ou com --connection-file (um dos dois).")};
     if (pdf && print)
-        throw UsageError(QStringLiteral("Informe o destino com --pdf ou com --print (um dos dois)."));
+        throw cli::UsageError{QStringLiteral("Informe o destino com --pdf ou com --print (um dos dois).")};
     if (!pdf && !print && o.saidas.planilha.isEmpty() && o.saidas.csv.isEmpty())
-        throw UsageError(QStringLiteral("Informe o destino com --pdf, --print, --xlsx ou --csv."));
+        throw cli::UsageError{QStringLiteral("Informe o destino com --pdf, --print, --xlsx ou --csv.")};
     if (pdfA && !pdf)
-        throw UsageError(QStringLiteral("A opção --pdfa vale só com --pdf."));
-    destino.pdfA = pdfA;
-    if (pdf || print)
+        throw cli::UsageError{QStringLiteral("A opção --pdfa vale só com --pdf.")};
+    if (pdf || print) {
+        r08::R08Destino destino;
+        destino.tipo = pdf ? r08::R08Destino::Tipo::Pdf : r08::R08Destino::Tipo::Impressora;
+        destino.arquivo = line.value(QStringLiteral("pdf"));
+        destino.impressora = line.value(QStringLiteral("print"));
+        destino.pdfA = pdfA;
         o.saidas.relatorio = destino;
+    }
     return o;
 }
 
@@ -146,7 +145,7 @@ void configure(data::Connection &connection, const ReportOptions &o)
             connection.setParam(kDefaultCompany, company);
     }
     if (o.company)
-        connection.setParam(kDefaultCompany, *o.company);
+        connection.setParam(kDefaultCompany, QString::number(*o.company));
 }
 
 int run(const ReportOptions &o, QTextStream &out)
@@ -168,7 +167,7 @@ int run(const ReportOptions &o, QTextStream &out)
     if (o.line) {
         if (!command.escolheLinha(*o.line))
             throw data::Error(QStringLiteral("A linha de produção %1 não está entre as linhas disponíveis.")
-                                  .arg(o.lineText));
+                                  .arg(*o.line));
         p.idLinhaProducao = *o.line;
     }
     p.dataAbate = o.date.isValid() ? o.date : QDate::currentDate();
@@ -189,30 +188,19 @@ int run(const ReportOptions &o, QTextStream &out)
 
 } // namespace
 
-QString reportUsage()
+int runReport(const QByteArrayList &arguments, QTextStream &out, QTextStream &err)
 {
-    return QStringLiteral(
-        "r08 report (--db ARQUIVO | --connection-file ARQUIVO) [--company N] [--line ID]\n"
-        "           [--date DD/MM/AAAA] [--destination SIGLA]... [--lot N]... [--chamber N]...\n"
-        "           [--no-conforme-para] [--signatures] [--include-quarantine]\n"
-        "           [--pdf ARQUIVO [--pdfa] | --print [IMPRESSORA]] [--xlsx ARQUIVO] [--csv ARQUIVO]\n"
-        "  Ao menos um destino. --pdfa: PDF/A-1b para arquivamento. --xlsx: planilha com as\n"
-        "  abas Carcaças, Resumo e Legendas; --csv: as carcaças, separadas por ponto e vírgula.\n"
-        "  Sem --line: a primeira linha da empresa; sem --date: hoje.\n"
-        "  Saída: 0 gerado, 1 erro, 2 uso incorreto, 3 nenhum mapeamento na data.\n");
-}
-
-int runReport(const QStringList &arguments, QTextStream &out, QTextStream &err)
-{
+    cli::CommandLine line = commandLine();
     ReportOptions options;
     try {
-        options = parse(arguments);
-        if (options.help) {
-            out << reportUsage() << Qt::flush;
+        line.parse(arguments);
+        if (const std::optional<QString> answer = line.answer()) {
+            out << *answer << Qt::flush;
             return 0;
         }
-    } catch (const UsageError &e) {
-        err << e.message() << Qt::endl << reportUsage() << Qt::flush;
+        options = parse(line);
+    } catch (const cli::UsageError &e) {
+        err << e.message << Qt::endl << line.helpText() << Qt::flush;
         return 2;
     }
     try {

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "DemoDbCommand.h"
 #include "ReportCommand.h"
 #include "database/QtTranslations.h"
@@ -15,30 +16,41 @@ int main(int argc, char *argv[])
     host::provideRuntimeDirectory();
     QGuiApplication app(argc, argv);
     const database::QtTranslations qtTranslations;
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    // Arguments are read as UTF-8, as the system names its files; other bytes would
-    // come out as other characters, and a path as another file's. Refused, not guessed.
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray raw(argv[i]);
-        if (QString::fromUtf8(raw).toUtf8() != raw) {
-            err << "r08: o argumento " << i << " não é texto UTF-8 válido (nomes de arquivo são lidos em UTF-8): "
-                << QString::fromUtf8(raw) << Qt::endl;
-            return 2;
-        }
-    }
-    if (command == QLatin1String("demo-db"))
-        return runDemoDbCommand(arguments);
-    if (command == QLatin1String("report"))
+
+    // The arguments as bytes: each command reads them as UTF-8 and refuses what is not.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const QByteArray command = arguments.isEmpty() ? QByteArray() : arguments.takeFirst();
+    if (command == "demo-db")
+        return runDemoDbCommand(arguments, out, err);
+    if (command == "report")
         return runReport(arguments, out, err);
 
-    // Asked for, the usage is the answer; otherwise it explains a mistake.
-    const bool help = command == QLatin1String("--help") || command == QLatin1String("-h");
-    QTextStream &usage = help ? out : err;
-    if (!help && !command.isEmpty())
-        err << "r08: comando desconhecido: " << command << Qt::endl;
-    usage << demoDbUsage() << Qt::endl << "     " << reportUsage() << Qt::flush;
-    return help ? 0 : 2;
+    cli::CommandLine line(QStringLiteral("r08"),
+                          QStringLiteral("O relatório R08 (Mapeamento de Câmaras de Resfriamento) sem janela.\n"
+                                         "Cada comando tem a sua ajuda: r08 COMANDO --help."));
+    line.addPositionalArgument(QStringLiteral("comando"),
+                               QStringLiteral("demo-db: grava o banco de demonstração de uma planta.\n"
+                                              "report: o relatório R08 em PDF, na impressora, em planilha ou CSV."),
+                               QStringLiteral("(demo-db | report) [opções do comando]"));
+    std::optional<QString> answer;
+    try {
+        line.parse(command.isNull() ? QByteArrayList() : QByteArrayList{command});
+        answer = line.answer();
+    } catch (const cli::UsageError &) {
+    }
+    // Asked for, the help is the answer; otherwise it explains a mistake.
+    if (answer) {
+        out << *answer << Qt::flush;
+        return 0;
+    }
+    if (command.isEmpty())
+        err << "r08: informe o comando." << Qt::endl;
+    else
+        err << "r08: comando desconhecido: " << QString::fromUtf8(command) << Qt::endl;
+    err << line.helpText() << Qt::flush;
+    return 2;
 }

@@ -77,17 +77,23 @@ private Q_SLOTS:
     void r08HostHelp_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
-        QTest::newRow("-h after options") << QStringList{QStringLiteral("--db"), QStringLiteral("a.db"), QStringLiteral("-h")};
+        QTest::addColumn<QByteArray>("output");
+        const QByteArray usage = "Uso: r08-host [op";
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << usage;
+        QTest::newRow("-h after options") << QStringList{QStringLiteral("--db"), QStringLiteral("a.db"), QStringLiteral("-h")}
+                                          << usage;
+        QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QByteArray("r08-host " R08_VERSION "\n");
     }
 
     void r08HostHelp()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, output);
         QProcess *p = run(QStringList{QStringLiteral(R08_HOST_PATH)} + arguments);
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);
-        QVERIFY(p->readAllStandardOutput().startsWith("uso: r08-host (--db"));
+        const QByteArray out = p->readAllStandardOutput();
+        QVERIFY2(out.startsWith(output), out.constData());
         QCOMPARE(p->readAllStandardError(), QByteArray());
     }
 
@@ -98,10 +104,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("no database") << QStringList() << "" << 2 << "uso: r08-host";
+        QTest::newRow("no database") << QStringList() << "" << 2 << "Uso: r08-host";
         QTest::newRow("two databases") << QStringList{"--db", "a.db", "--connection-file", "b.txt"} << "" << 2
-                                       << "uso: r08-host";
-        QTest::newRow("unknown option") << QStringList{"--db", "a.db", "--help-me"} << "" << 2 << "uso: r08-host";
+                                       << "Uso: r08-host";
+        QTest::newRow("unknown option") << QStringList{"--db", "a.db", "--help-me"} << "" << 2
+                                        << "Opção desconhecida: --help-me";
+        QTest::newRow("value that is an option") << QStringList{"--db", "--modeless"} << "" << 2
+                                                 << "O valor de --db não pode começar com \"--\"";
         QTest::newRow("company not a number") << QStringList{"--db", "a.db", "--company", "três"} << "" << 2
                                               << "empresa inválida";
         QTest::newRow("missing database") << QStringList{"--db", "/nao/existe.db"} << "" << 1

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 class tst_R08ReportCli : public QObject
 {
@@ -20,15 +21,19 @@ private:
         return rodaR08Report(QStringLiteral(R08_BINARY), args, m_dir.filePath(QStringLiteral("nenhum.conf")));
     }
 
-    // The test database through a connection file, as a host's connection text.
-    QString arquivoDeConexao(const QString &chaves = QStringLiteral("SERVER NAME"))
+    // The test database through a connection file, as a host's connection text; the
+    // test's own login unless another is given.
+    QString arquivoDeConexao(const QString &chaves = QStringLiteral("SERVER NAME"),
+                             const std::optional<TestDatabase::Login> &login = {})
     {
         const QString caminho = m_dir.filePath(QStringLiteral("conexao.txt"));
         QFile f(caminho);
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot write the connection file");
-        f.write((chaves + QLatin1Char('=') + m_db->database() + QStringLiteral("\r\nuser name= ") + m_db->userName()
-                 + QStringLiteral("\r\nPASSWORD=") + m_db->password() + QStringLiteral("\r\nDEFAULT COMPANY=1\r\n"))
+        const QString usuario = login ? login->name : m_db->userName();
+        const QString senha = login ? login->password : m_db->password();
+        f.write((chaves + QLatin1Char('=') + m_db->database() + QStringLiteral("\r\nuser name= ") + usuario
+                 + QStringLiteral("\r\nPASSWORD=") + senha + QStringLiteral("\r\nDEFAULT COMPANY=1\r\n"))
                     .toUtf8());
         return caminho;
     }
@@ -69,24 +74,29 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         const Saida s = roda(args);
         QCOMPARE(s.codigo, 2);
-        QVERIFY2(s.err.contains(QLatin1String("r08 report (--db")), qPrintable(s.err));
+        QVERIFY2(s.err.contains(QStringLiteral("Uso: r08 report [opções]")), qPrintable(s.err));
         QVERIFY(s.out.isEmpty());
     }
 
-    // Asked for, the usage goes to stdout and the program succeeds.
+    // Asked for, the usage or the version goes to stdout and the program succeeds.
     void ajuda_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("uso");
-        const QString relatorio = QStringLiteral("r08 report (--db");
-        const QString demo = QStringLiteral("uso: r08 demo-db (");
-        QTest::newRow("r08 --help") << QStringList{QStringLiteral("--help")} << demo;
-        QTest::newRow("r08 -h") << QStringList{QStringLiteral("-h")} << relatorio;
+        const QString r08 = QStringLiteral("Uso: r08 [opções] (demo-db | report)");
+        const QString relatorio = QStringLiteral("Uso: r08 report [opções]");
+        const QString demo = QStringLiteral("Uso: r08 demo-db [opções] [CAMINHO]");
+        QTest::newRow("r08 --help") << QStringList{QStringLiteral("--help")} << r08;
+        QTest::newRow("r08 -h") << QStringList{QStringLiteral("-h")} << r08;
         QTest::newRow("report --help") << QStringList{QStringLiteral("report"), QStringLiteral("--help")} << relatorio;
         QTest::newRow("report -h após opções")
             << QStringList{QStringLiteral("report"), QStringLiteral("--db"), QStringLiteral("x.db"), QStringLiteral("-h")}
             << relatorio;
         QTest::newRow("demo-db -h") << QStringList{QStringLiteral("demo-db"), QStringLiteral("-h")} << demo;
+        QTest::newRow("r08 --version") << QStringList{QStringLiteral("--version")}
+                                       << QStringLiteral("r08 " R08_VERSION "\n");
+        QTest::newRow("report --version") << QStringList{QStringLiteral("report"), QStringLiteral("--version")}
+                                          << QStringLiteral("r08 report " R08_VERSION "\n");
     }
 
     void ajuda()
@@ -141,10 +151,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("data");
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("dia que não existe") << "31/02/2026" << 2 << "'31/02/2026' não é uma data válida";
-        QTest::newRow("29 de fevereiro fora do bissexto") << "29/02/2023" << 2 << "'29/02/2023' não é uma data válida";
-        QTest::newRow("meia data") << "15/12/" << 2 << "'15/12/' não é uma data válida";
-        QTest::newRow("outro formato") << "2024-03-05" << 2 << "'2024-03-05' não é uma data válida";
+        QTest::newRow("dia que não existe") << "31/02/2026" << 2 << "--date: '31/02/2026' não é uma data válida";
+        QTest::newRow("29 de fevereiro fora do bissexto") << "29/02/2023" << 2 << "--date: '29/02/2023' não é uma data válida";
+        QTest::newRow("meia data") << "15/12/" << 2 << "--date: '15/12/' não é uma data válida";
+        QTest::newRow("outro formato") << "2024-03-05" << 2 << "--date: '2024-03-05' não é uma data válida";
         QTest::newRow("29 de fevereiro bissexto") << "29/02/2024" << 3 << "";
     }
 
@@ -179,15 +189,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("mensagem");
         const QString data = QStringLiteral("05/03/2024");
-        QTest::newRow("lote que não é número")
-            << QStringList({QStringLiteral("--lot"), QStringLiteral("12a"), QStringLiteral("--date"), data})
-            << QStringLiteral("'12a' não é um valor inteiro válido");
         QTest::newRow("linha de sete algarismos")
             << QStringList({QStringLiteral("--line"), QStringLiteral("1234567"), QStringLiteral("--date"), data})
             << QStringLiteral("A linha de produção 1234567 não está entre as linhas disponíveis.");
-        QTest::newRow("linha quase inteira")
-            << QStringList({QStringLiteral("--line"), QStringLiteral("1.0000001"), QStringLiteral("--date"), data})
-            << QStringLiteral("A linha de produção 1.0000001 não está entre as linhas disponíveis.");
         QTest::newRow("linha fora da lista")
             << QStringList({QStringLiteral("--line"), QStringLiteral("11"), QStringLiteral("--date"), data})
             << QStringLiteral("A linha de produção 11 não está entre as linhas disponíveis.");
@@ -203,6 +207,81 @@ private Q_SLOTS:
         QCOMPARE(s.codigo, 1);
         QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Option values at their edges. Arguments are written as printf's %b reads them, so
+    // that a row can hold bytes that are not UTF-8 (\\0377). Every refusal exits 2 and
+    // names the option and the value; nothing is written in the working folder but what
+    // a row expects there.
+    void valoresDeOpcao_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QStringList>("arquivos");
+        const auto linha = [](const char *nome, QStringList args, int codigo, const QString &mensagem,
+                              const QStringList &arquivos = {}) {
+            QTest::newRow(nome) << args << codigo << mensagem << arquivos;
+        };
+        const QString pdf = QStringLiteral("--pdf");
+        const QString mapa = QStringLiteral("mapa.pdf");
+        linha("valor que é outra opção", {pdf, QStringLiteral("--signatures")}, 2,
+              QStringLiteral("O valor de --pdf não pode começar com \"--\": '--signatures' (para usá-lo como valor, "
+                             "escreva --pdf=--signatures)."));
+        linha("valor com -- junto da opção", {QStringLiteral("--pdf=--x"), QStringLiteral("--signatures")}, 0, {},
+              {QStringLiteral("--x")});
+        linha("valor junto da opção", {QStringLiteral("--pdf=mapa.pdf"), QStringLiteral("--lot=1")}, 0, {}, {mapa});
+        linha("lote vazio", {QStringLiteral("--lot"), QString(), pdf, mapa}, 2,
+              QStringLiteral("O valor de --lot está vazio."));
+        linha("lote vazio junto da opção", {QStringLiteral("--lot="), pdf, mapa}, 2,
+              QStringLiteral("O valor de --lot está vazio."));
+        linha("destino vazio", {QStringLiteral("--destination"), QString(), pdf, mapa}, 2,
+              QStringLiteral("O valor de --destination está vazio."));
+        linha("lote que não é número", {QStringLiteral("--lot"), QStringLiteral("12a"), pdf, mapa}, 2,
+              QStringLiteral("--lot: '12a' não é um valor inteiro válido"));
+        linha("câmara que não é número", {QStringLiteral("--chamber"), QStringLiteral("3,5"), pdf, mapa}, 2,
+              QStringLiteral("--chamber: '3,5' não é um valor inteiro válido"));
+        linha("empresa que não é número", {QStringLiteral("--company"), QStringLiteral("um"), pdf, mapa}, 2,
+              QStringLiteral("--company: 'um' não é um valor inteiro válido"));
+        linha("linha quase inteira", {QStringLiteral("--line"), QStringLiteral("1.0000001"), pdf, mapa}, 2,
+              QStringLiteral("--line: '1.0000001' não é um valor inteiro válido"));
+        linha("data que não existe", {QStringLiteral("--date=31/02/2024"), pdf, mapa}, 2,
+              QStringLiteral("--date: '31/02/2024' não é uma data válida"));
+        linha("lote que não é UTF-8", {QStringLiteral("--lot"), QStringLiteral("1\\0377"), pdf, mapa}, 2,
+              QStringLiteral("O valor de --lot não é texto UTF-8 válido: '1\uFFFD'."));
+        linha("destino que não é UTF-8 junto da opção", {QStringLiteral("--destination=UE\\0377"), pdf, mapa}, 2,
+              QStringLiteral("O valor de --destination não é texto UTF-8 válido: 'UE\uFFFD'."));
+        linha("impressora depois de --print, junto", {QStringLiteral("--print=--Nenhuma R08")}, 1,
+              QStringLiteral("A impressora \"--Nenhuma R08\" não foi encontrada."));
+    }
+
+    void valoresDeOpcao()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, codigo);
+        QFETCH(QString, mensagem);
+        QFETCH(QStringList, arquivos);
+        QTemporaryDir pasta;
+        QProcess p;
+        p.setWorkingDirectory(pasta.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
+        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
+        p.setProcessEnvironment(env);
+        const QString script = QStringLiteral("programa=$1; shift; n=$#; for a; do set -- \"$@\" \"$(printf '%b' \"$a\")\"; "
+                                              "done; shift $n; exec \"$programa\" report \"$@\"");
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(R08_BINARY),
+                            QStringLiteral("--connection-file"), arquivoDeConexao(), QStringLiteral("--date"),
+                            QStringLiteral("05/03/2024")}
+                    + args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == codigo, qPrintable(err));
+        if (!mensagem.isEmpty())
+            QVERIFY2(err.split(QLatin1Char('\n')).contains(mensagem), qPrintable(err));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), arquivos);
     }
 
     // A path whose bytes are not UTF-8 cannot be carried through: refused, nothing written.

@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTest::newRow("no role password") << QStringList{} << false << 1 << "R08_ROLE_PASSWORD";
         QTest::newRow("bad date") << QStringList{"--date", "31/02/2024"} << true << 2 << "data inválida: 31/02/2024";
         QTest::newRow("bad count") << QStringList{"--animals", "dez"} << true << 2 << "quantidade de animais inválida: dez";
-        QTest::newRow("missing value") << QStringList{"--seed"} << true << 2 << "falta o valor de --seed";
+        QTest::newRow("missing value") << QStringList{"--seed"} << true << 2 << "A opção --seed precisa de um valor.";
     }
     void commandLine()
     {
