@@ -3,11 +3,14 @@
 #include "CommandLine.h"
 #include "data/Connection.h"
 #include "data/Error.h"
+#include "data/DataSet.h"
+#include "data/Query.h"
 #include "database/ConnectionText.h"
 #include "database/FormatSettings.h"
 #include "database/StrToDate.h"
 #include "database/StrToInt.h"
 #include "database/TGlobal_Library.h"
+#include "reports/r08/Instrucoes.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
 #include "reporting/Error.h"
@@ -148,6 +151,21 @@ void configure(data::Connection &connection, const ReportOptions &o)
         connection.setParam(kDefaultCompany, QString::number(*o.company));
 }
 
+// A company named on the command line must be one the user may work with: the line
+// list would otherwise fall back on another company's lines.
+void checkCompany(data::Connection &connection, int company)
+{
+    data::Query q(connection);
+    q.setSql(r08::instrucao(QStringLiteral("EmpresaDoUsuario")));
+    q.setParam(QStringLiteral("CODIGO_EMPRESA"), company);
+    const data::DataSet answer = q.open();
+    if (answer.value(QStringLiteral("EXISTE")).toInt() == 0)
+        throw data::Error(QStringLiteral("A empresa %1 não existe.").arg(company));
+    if (answer.value(QStringLiteral("PERMITIDA")).toInt() != 1)
+        throw data::Error(QStringLiteral("A empresa %1 não está entre as empresas com que o usuário pode trabalhar.")
+                              .arg(company));
+}
+
 int run(const ReportOptions &o, QTextStream &out)
 {
     database::TGlobal_Library library;
@@ -160,6 +178,8 @@ int run(const ReportOptions &o, QTextStream &out)
     data::Connection &connection = *library.DBXConnection;
     configure(connection, o);
     connection.open();
+    if (o.company)
+        checkCompany(connection, *o.company);
 
     r08::R08Command command(connection);
     r08::R08Parametros p;

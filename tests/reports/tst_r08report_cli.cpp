@@ -40,12 +40,16 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestDatabase> m_db;
+    std::optional<TestDatabase::Login> m_restrito; // may work with company 1 alone
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_db = std::make_unique<TestDatabase>();
         R08Fixture::cria(*m_db);
+        m_restrito = m_db->createLogin(QStringLiteral("restrito"));
+        m_db->insert(QStringLiteral("voran.usuario_empresa"), {QStringLiteral("usuario"), QStringLiteral("codigo_empresa")},
+                     {{m_restrito->name.toUpper(), 1}});
     }
 
     void usoIncorreto_data()
@@ -207,6 +211,38 @@ private Q_SLOTS:
         QCOMPARE(s.codigo, 1);
         QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A company named on the command line must exist and be one the user may work
+    // with; the line list would otherwise print another company's first line.
+    void empresaDoComando_data()
+    {
+        QTest::addColumn<QString>("empresa");
+        QTest::addColumn<bool>("restrito");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("empresa que não existe") << "4" << false << 1 << "A empresa 4 não existe.";
+        QTest::newRow("empresa fora das do usuário")
+            << "2" << true << 1 << "A empresa 2 não está entre as empresas com que o usuário pode trabalhar.";
+        QTest::newRow("empresa do usuário") << "1" << true << 0 << "";
+    }
+
+    void empresaDoComando()
+    {
+        QFETCH(QString, empresa);
+        QFETCH(bool, restrito);
+        QFETCH(int, codigo);
+        QFETCH(QString, mensagem);
+        const QString pdf = m_dir.filePath(QStringLiteral("empresa.pdf"));
+        QFile::remove(pdf);
+        const Saida s = roda({QStringLiteral("--connection-file"),
+                              arquivoDeConexao(QStringLiteral("SERVER NAME"),
+                                               restrito ? m_restrito : std::optional<TestDatabase::Login>()),
+                              QStringLiteral("--company"), empresa, QStringLiteral("--date"),
+                              QStringLiteral("05/03/2024"), QStringLiteral("--pdf"), pdf});
+        QVERIFY2(s.codigo == codigo, qPrintable(s.err));
+        QCOMPARE(s.err.trimmed(), mensagem);
+        QCOMPARE(QFile::exists(pdf), codigo == 0);
     }
 
     // Option values at their edges. Arguments are written as printf's %b reads them, so
