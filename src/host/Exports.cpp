@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -23,7 +24,22 @@ std::unique_ptr<host::Module> g_module;
 std::string g_loadError;
 std::string g_lastError;
 
-// Load and unload of the module.
+// The module's unload: its objects go while Qt's own still exist.
+void unload() noexcept
+{
+    try {
+        g_module.reset();
+    } catch (...) {
+    }
+}
+
+// Load and unload of the module. A host that unloads the module (dlclose) unloads it
+// while Qt is whole. A host that ends without unloading it (returning from main,
+// exit()) ends it among the process's exit handlers, which run in the reverse order of
+// their making: Qt makes many of its own objects (the SQL connection registry, the
+// platform's) only once the module works, and their handlers run before this
+// object's destructor. So each export that may have made new ones leaves a handler
+// of its own, run before those; the first that runs unloads the module.
 struct Lifetime
 {
     Lifetime()
@@ -36,14 +52,19 @@ struct Lifetime
             g_loadError = "Falha desconhecida ao carregar o módulo R08.";
         }
     }
-    ~Lifetime()
-    {
-        try {
-            g_module.reset();
-        } catch (...) {
-        }
-    }
+    ~Lifetime() { unload(); }
 } g_lifetime;
+
+// A handler past this many would only make the process's exit longer: by then Qt has
+// made what the module needs of it.
+constexpr int kMaxExitHandlers = 1000;
+int g_exitHandlers = 0;
+
+void unloadAtExitFromHere()
+{
+    if (g_module && g_exitHandlers < kMaxExitHandlers && std::atexit(unload) == 0)
+        ++g_exitHandlers;
+}
 
 template<typename Operation>
 int guarded(Operation &&operation)
@@ -54,12 +75,14 @@ int guarded(Operation &&operation)
                                   .arg(QString::fromStdString(g_loadError)));
         operation(*g_module);
         g_lastError.clear();
+        unloadAtExitFromHere();
         return 0;
     } catch (const std::exception &e) {
         g_lastError = e.what();
     } catch (...) {
         g_lastError = "Erro desconhecido no módulo R08.";
     }
+    unloadAtExitFromHere();
     return 1;
 }
 

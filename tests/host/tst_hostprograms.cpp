@@ -74,6 +74,26 @@ private Q_SLOTS:
                  report.constData());
     }
 
+    // The host ends in every way a host may; the process ends cleanly each time.
+    void hostEndsCleanly_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("returns from main without LibExit") << "sem-libexit";
+        QTest::newRow("LibExit twice") << "libexit-duas-vezes";
+        QTest::newRow("dlclose without LibExit") << "dlclose-sem-libexit";
+        QTest::newRow("exits with a window open") << "janela-aberta";
+    }
+
+    void hostEndsCleanly()
+    {
+        QFETCH(QString, mode);
+        QProcess *p = run({QStringLiteral(R08_EXITHOST_PATH), QStringLiteral(R08_MODULE_PATH), m_db->connectionText(),
+                           mode});
+        const QByteArray errors = p->readAllStandardError();
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit, errors.constData());
+        QVERIFY2(p->exitCode() == 0, errors.constData());
+    }
+
     void r08HostHelp_data()
     {
         QTest::addColumn<QStringList>("arguments");
