@@ -79,6 +79,9 @@ void CommandLine::checkValues(const QByteArrayList &arguments, QStringList &deco
         text = QString::fromUtf8(arguments.at(i));
         return text.toUtf8() == arguments.at(i);
     };
+    const auto notUtf8 = [](const QString &argument) {
+        return UsageError{QStringLiteral("O argumento %1 não é texto UTF-8 válido.").arg(quoted(argument))};
+    };
     bool positionalOnly = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString argument;
@@ -88,14 +91,14 @@ void CommandLine::checkValues(const QByteArrayList &arguments, QStringList &deco
                             && argument.startsWith(QLatin1Char('-'));
         if (!option) {
             if (!valid)
-                throw UsageError{QStringLiteral("O argumento %1 não é texto UTF-8 válido.").arg(quoted(argument))};
+                throw notUtf8(argument);
             positionalOnly = positionalOnly || argument == kDashes;
             continue;
         }
         const QString name = optionPart(argument);
         if (!takesValue(name)) {
             if (!valid)
-                throw UsageError{QStringLiteral("O argumento %1 não é texto UTF-8 válido.").arg(quoted(argument))};
+                throw notUtf8(argument);
             continue;
         }
         QString value;
