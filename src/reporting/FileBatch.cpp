@@ -82,6 +82,9 @@ void FileBatch::add(const QString &target, const QByteArray &content, const QStr
     if (replacing) {
         if (S_ISDIR(existing.st_mode))
             fail(entry, EISDIR);
+        // A device or a pipe is no file to put another in the place of.
+        if (!S_ISREG(existing.st_mode))
+            throw writeError(what, target, QStringLiteral("não é um arquivo comum."));
         // A file the user keeps from being written is not replaced either.
         if (::access(entry.targetPath.constData(), W_OK) != 0)
             fail(entry, errno);

@@ -13,7 +13,8 @@ namespace reporting {
 // target changes; what was not committed goes with the batch.
 //
 // A new file gets the permissions new files get; a replaced one keeps its own. A
-// target that is a folder, or an existing file that may not be written, is refused.
+// target that is a folder, a device or a pipe, or an existing file that may not be
+// written, is refused.
 // Errors throw reporting::Error "Não foi possível gravar o <what> "<target>": <reason>",
 // the reason the system's, in Portuguese.
 class FileBatch

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using reporting::FileBatch;
 
@@ -26,7 +27,7 @@ void write(const QString &path, const QByteArray &content)
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -94,6 +95,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("reason");
         QTest::newRow("a folder") << "folder" << "é uma pasta.";
+        QTest::newRow("a named pipe") << "pipe" << "não é um arquivo comum.";
         QTest::newRow("in a missing folder") << "missing/file.csv" << "a pasta não existe.";
     }
 
@@ -105,6 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
         const QString path = dir.filePath(target);
         FileBatch batch;
         try {
@@ -113,7 +116,7 @@ private Q_SLOTS:
         } catch (const reporting::Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2").arg(path, reason));
         }
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("folder")});
+        QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("folder"), QStringLiteral("pipe")}));
         QCOMPARE(entries(dir.filePath(QStringLiteral("folder"))), QStringList());
     }
 };
