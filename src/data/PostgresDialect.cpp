@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QTimeZone>
 #include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -55,6 +56,65 @@ QString shownAddress(const QString &database)
 {
     static const QRegularExpression password(QStringLiteral("^(\\w+://[^/@:]*:)[^/@]*@"));
     return database.trimmed().replace(password, QStringLiteral("\\1***@"));
+}
+
+// What "postgresql://host[:port][,host[:port]...]/dbname[?target_session_attrs=...]"
+// names: one server or several, tried in turn by the client library, the first one
+// that is of the kind asked for serving (a standby, say, with the primary to fall
+// back on). fault says what is wrong, empty when nothing is.
+struct ServerAddress
+{
+    QStringList hosts;
+    QList<int> ports;
+    QString database;
+    QString sessionAttrs;
+    QString fault;
+};
+
+ServerAddress parseAddress(const QString &text)
+{
+    ServerAddress a;
+    const QString address = text.trimmed();
+    const qsizetype start = address.indexOf(QLatin1String("://")) + 3;
+    const qsizetype slash = address.indexOf(QLatin1Char('/'), start);
+    QString authority = address.mid(start, slash < 0 ? -1 : slash - start);
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    const QString rest = slash < 0 ? QString() : address.mid(slash);
+    const QString invalid = QStringLiteral("não é um endereço válido (postgresql://servidor[:porta]/banco)");
+    QUrl url;
+    for (const QString &server : authority.split(QLatin1Char(','))) {
+        url = QUrl(QStringLiteral("postgresql://") + server + rest);
+        if (!url.isValid() || url.port() == 0) {
+            a.fault = invalid;
+            return a;
+        }
+        if (url.host().isEmpty()) {
+            a.fault = QStringLiteral("falta o nome do servidor");
+            return a;
+        }
+        a.hosts << url.host();
+        a.ports << url.port(5432);
+    }
+    if (url.path().size() <= 1) {
+        a.fault = QStringLiteral("falta o nome do banco de dados depois do servidor");
+        return a;
+    }
+    a.database = url.path().mid(1);
+    static const QStringList kinds{QStringLiteral("any"), QStringLiteral("read-write"), QStringLiteral("read-only"),
+                                   QStringLiteral("primary"), QStringLiteral("standby"),
+                                   QStringLiteral("prefer-standby")};
+    for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (key != QLatin1String("target_session_attrs")) {
+            a.fault = QStringLiteral("parâmetro desconhecido: %1").arg(key);
+            return a;
+        }
+        if (!kinds.contains(value)) {
+            a.fault = QStringLiteral("target_session_attrs deve ser um de: %1").arg(kinds.join(QStringLiteral(", ")));
+            return a;
+        }
+        a.sessionAttrs = value;
+    }
+    return a;
 }
 
 // Servers (pooler addresses) that refused the start-up options: asked without them.
@@ -325,21 +385,25 @@ public:
 
     void configure(QSqlDatabase &db, const QString &database, const WaitLimits &limits) override
     {
-        const QUrl url(database.trimmed());
-        QString fault;
-        if (!url.isValid() || url.port() == 0)
-            fault = QStringLiteral("não é um endereço válido (postgresql://servidor[:porta]/banco)");
-        else if (url.host().isEmpty())
-            fault = QStringLiteral("falta o nome do servidor");
-        else if (url.path().size() <= 1)
-            fault = QStringLiteral("falta o nome do banco de dados depois do servidor");
-        if (!fault.isEmpty())
-            throw Error(QStringLiteral("Endereço de banco de dados inválido: %1 (%2)").arg(shownAddress(database), fault));
+        const ServerAddress address = parseAddress(database);
+        if (!address.fault.isEmpty())
+            throw Error(QStringLiteral("Endereço de banco de dados inválido: %1 (%2)").arg(shownAddress(database), address.fault));
         m_limits = limits;
-        m_server = QStringLiteral("%1:%2").arg(url.host()).arg(url.port(5432));
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setDatabaseName(url.path().mid(1));
+        QStringList servers, ports;
+        for (qsizetype i = 0; i < address.hosts.size(); ++i) {
+            servers << QStringLiteral("%1:%2").arg(address.hosts[i]).arg(address.ports[i]);
+            ports << QString::number(address.ports[i]);
+        }
+        m_server = servers.join(QLatin1Char(','));
+        m_extraOptions.clear();
+        db.setHostName(address.hosts.join(QLatin1Char(',')));
+        if (address.hosts.size() == 1)
+            db.setPort(address.ports.first());
+        else
+            m_extraOptions << QStringLiteral("port=") + ports.join(QLatin1Char(','));
+        if (!address.sessionAttrs.isEmpty())
+            m_extraOptions << QStringLiteral("target_session_attrs=") + address.sessionAttrs;
+        db.setDatabaseName(address.database);
         QMutexLocker lock(&g_refusersMutex);
         m_withOptions = !g_refusers.contains(m_server);
         lock.unlock();
@@ -503,6 +567,8 @@ private:
                               .arg(std::max(2, m_limits.connectSeconds))
                               .arg(idle)
                               .arg(std::max(1, idle / 3));
+        for (const QString &extra : m_extraOptions)
+            options += QLatin1Char(';') + extra;
         if (m_withOptions)
             options += QStringLiteral(";options='-c escape_string_warning=off'");
         return options;
@@ -610,7 +676,8 @@ private:
 
     HostNameRewriter m_rewriter;
     WaitLimits m_limits;
-    QString m_server; // host:port, as shown in messages
+    QString m_server; // host:port[,host:port...], as shown in messages
+    QStringList m_extraOptions; // what the address asks of the client library
     bool m_withOptions = true;
     bool m_stalled = false;
     QMutex m_cancelMutex;

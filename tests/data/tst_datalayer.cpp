@@ -277,6 +277,14 @@ private Q_SLOTS:
         QTest::newRow("port not a number")
             << "postgresql://dbserver:porta/plant"
             << invalid + "postgresql://dbserver:porta/plant (não é um endereço válido (postgresql://servidor[:porta]/banco))";
+        QTest::newRow("second server without a name")
+            << "postgresql://primario:5432,:5433/plant" << invalid + "postgresql://primario:5432,:5433/plant (falta o nome do servidor)";
+        QTest::newRow("unknown parameter") << "postgresql://primario/plant?sslmode=disable"
+                                           << invalid + "postgresql://primario/plant?sslmode=disable (parâmetro desconhecido: sslmode)";
+        QTest::newRow("unknown kind of server")
+            << "postgresql://primario,replica/plant?target_session_attrs=replica"
+            << invalid + "postgresql://primario,replica/plant?target_session_attrs=replica (target_session_attrs deve ser um de: "
+                         "any, read-write, read-only, primary, standby, prefer-standby)";
         QTest::newRow("password hidden")
             << " postgresql://maria:segr3do@dbserver:5432"
             << invalid + "postgresql://maria:***@dbserver:5432 (falta o nome do banco de dados depois do servidor)";
