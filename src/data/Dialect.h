@@ -37,8 +37,10 @@ struct StatementResult;
 // text, and it knows its engine's errors (a lost session, a lock, a wait too long).
 //
 // The database parameter chooses the engine: "postgresql://host[:port]/dbname" (or
-// "postgres://...") is PostgreSQL; anything else is the path of an existing SQLite
-// file ("sqlite:" prefix allowed). A missing SQLite file is an error: no empty
+// "postgres://...") is PostgreSQL, where several servers may be listed, tried in turn,
+// with the kind of server to use ("postgresql://a:5432,b:5432/dbname?
+// target_session_attrs=prefer-standby"); anything else is the path of an existing
+// SQLite file ("sqlite:" prefix allowed). A missing SQLite file is an error: no empty
 // database is ever created by connecting.
 class Dialect
 {
