@@ -24,6 +24,7 @@ const data::HostNames &hostNames()
         QStringLiteral("voran"),
         QStringLiteral("voran_user"),
         QStringLiteral("pkg_"),
+        QStringLiteral("set_role"),
     };
     return names;
 }
@@ -83,6 +84,20 @@ bool holdsReferenceSchema(data::Connection &connection)
                  ? QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'voran_fis'")
                  : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'empresa'"));
     return q.open().value(0).toInt() > 0;
+}
+
+QString notAHostDatabase(data::Connection &connection)
+{
+    try {
+        if (holdsReferenceSchema(connection))
+            return QString();
+    } catch (const data::Error &) {
+        return QString();
+    }
+    const QString name = connection.dialect().shownDatabase(connection.database());
+    if (connection.engine() == data::Engine::SQLite && QFileInfo(name).size() == 0)
+        return QStringLiteral("O arquivo %1 está vazio: não é um banco de dados da planta.").arg(name);
+    return QStringLiteral("O banco de dados %1 não tem as tabelas do sistema: não é um banco de dados da planta.").arg(name);
 }
 
 void dropReferenceSchema(data::Connection &connection)

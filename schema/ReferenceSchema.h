@@ -12,8 +12,9 @@ class Connection;
 namespace schema {
 
 // The names the host's database gives its objects, as the module's statements write
-// them: the schemas, the schema of the server's own functions, the module's role and
-// the prefix of the packages of database functions. Every connection to such a
+// them: the schemas, the schema of the server's own functions, the module's role, the
+// prefix of the packages of database functions and the function that enables the role
+// where the engine has no roles. Every connection to such a
 // database takes them (Connection::setHostNames).
 const data::HostNames &hostNames();
 
@@ -35,6 +36,11 @@ void runReferenceSchemaScripts(data::Connection &connection);
 
 // True when the connection's database already holds the reference schema.
 bool holdsReferenceSchema(data::Connection &connection);
+
+// Why the connection's open database is not one of the host's, in the user's words
+// with the database's name (an empty file, a database without the host's tables);
+// empty when it holds the reference schema or when that cannot be told.
+QString notAHostDatabase(data::Connection &connection);
 
 // Drops the reference schema's objects from a PostgreSQL database, inside the
 // caller's transaction; the role VORAN_USER belongs to the whole server and stays.

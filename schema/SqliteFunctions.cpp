@@ -111,6 +111,13 @@ const char kCreateScratchTable[] =
     "CREATE TEMP TABLE IF NOT EXISTS clausula_in ("
     " chave INTEGER NOT NULL, numero NUMERIC, data DATE, caracter VARCHAR(4000))";
 
+// The scratch rows are written by functions, as on the server (where they live in
+// the session's settings and a read-only server takes them too); here the functions
+// write the connection's TEMP table.
+const char kScratchClearSql[] = "DELETE FROM temp.clausula_in WHERE chave = ?1";
+const char kScratchInsertSql[] =
+    "INSERT INTO temp.clausula_in (chave, numero, data, caracter) VALUES (?1, ?2, ?3, ?4)";
+
 SqliteSession *sessionOf(sqlite3_context *ctx)
 {
     return static_cast<SqliteSession *>(sqlite3_user_data(ctx));
@@ -467,7 +474,8 @@ void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // What the role VORAN_USER may do once enabled, as the server's grants give it: read
 // everything, write only the connection's own scratch rows (INSERT and DELETE on the
-// TEMP clausula_in), and change no table, view, setting of the file or attached file.
+// TEMP clausula_in, which the scratch functions do), and change no table, view,
+// setting of the file or attached file.
 int roleAuthorizer(void *, int action, const char *name, const char *value, const char *database, const char *)
 {
     switch (action) {
@@ -504,6 +512,17 @@ void fnSetRole(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL || rolePasswordHash(salt, textOf(argv[1])) != hash)
             throw SqliteFailure{QStringLiteral("Senha ausente ou inválida para o papel %1").arg(role)};
         sqlite3_set_authorizer(s->db(), roleAuthorizer, nullptr);
+        sqlite3_result_null(ctx);
+    });
+}
+
+// limpa_clausula_in(chave) and insere_clausula_in(chave, numero, data, caracter).
+template <const char *Sql>
+void writeScratch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    guarded(ctx, [&](SqliteSession *s) {
+        Run run(s->statement(Sql), argc, argv);
+        run.next();
         sqlite3_result_null(ctx);
     });
 }
@@ -602,6 +621,8 @@ struct FunctionDef
 const FunctionDef kFunctions[] = {
     {"set_role", 2, false, fnSetRole},
     {"set_nls_parameters", 0, false, fnSetNlsParameters},
+    {"limpa_clausula_in", 1, false, writeScratch<kScratchClearSql>},
+    {"insere_clausula_in", 4, false, writeScratch<kScratchInsertSql>},
     {"pkg_voran__set_empresa", 1, false, fnSetCompany},
     {"pkg_voran__get_empresa", 0, false, fnGetCompany},
     {"permissao_empresa", 1, false, fnCompanyPermission},

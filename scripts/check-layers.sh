@@ -2,8 +2,12 @@
 # Checks that the lower layers stay what they are:
 #  - src/data/ and src/reporting/ include nothing of the layers above them (database,
 #    forms, lookup, mapping, schema, the R08 report, the host) and no widget header;
-#  - src/reporting/ names no database object of the plant (voran… schemas, pkg_…
-#    packages);
+#  - src/data/ and src/reporting/ name nothing of the plant's database or of the host
+#    (voran… schemas, pkg_… packages, the role function, the scratch table, the
+#    connection text's keys): src/database/ hands such names to the data layer;
+#  - the engine-blind files (src/data/ but its dialects, src/database/, src/reporting/)
+#    name no database engine, its driver or its library: what differs between the
+#    engines is the dialects';
 #  - the R08 command core (the sources of the r08core library) includes no widget
 #    header, no window or lookup of forms/ and lookup/.
 # Prints every offending line as file:line: text and exits with 1 when there is one.
@@ -41,13 +45,22 @@ platform=(src/data src/reporting)
 # Folders that hold no name of the plant's database: src/database/ hands the schema,
 # role and package names to the data layer's dialects.
 plant_free=(src/data src/reporting)
+plant_names='\bvoran|\bpkg_|\bset_role\b|\bpapel_banco\b|\bclausula_in|SERVER NAME|DEFAULT COMPANY'
+# Files that must not know which engine they run on.
+engine_blind=(src/database src/reporting)
+while read -r file; do
+  engine_blind+=("$file")
+done < <(find src/data -name '*.h' -o -name '*.cpp' | grep -vE '/(Dialect\.(h|cpp)|Dialects_p\.h|[A-Za-z]+Dialect\.cpp)$' | sort)
+engine_names='sqlite|postgres|libpq|\bPG[a-z]|\bpg_|QPSQL|QSQLITE'
 
 report "Layers above included from the platform layers" \
   "$(grep -rnE --include='*.h' --include='*.cpp' "$upper_include" "${platform[@]}" || true)"
 report "Widget headers in the platform layers" \
   "$(grep -rnE --include='*.h' --include='*.cpp' -e "$widget_include" "${platform[@]}" || true)"
 report "Names of the plant's database in the platform layers" \
-  "$(grep -rniE --include='*.h' --include='*.cpp' '\bvoran|\bpkg_' "${plant_free[@]}" || true)"
+  "$(grep -rniE --include='*.h' --include='*.cpp' "$plant_names" "${plant_free[@]}" || true)"
+report "Names of a database engine in the engine-blind files" \
+  "$(grep -rniE --include='*.h' --include='*.cpp' "$engine_names" "${engine_blind[@]}" || true)"
 
 # The core's sources, as its library lists them.
 core=()

@@ -6,6 +6,11 @@
 # `stop` ends the server and removes the cluster; `restart`, `pause` (stop the
 # server, keep the cluster) and `resume` serve the tests of a server that goes away.
 # R08_PG_DIR and R08_PG_PORT choose another cluster (a test's own).
+#
+# `standby start|stop|pause|resume` does the same for a streaming replica in hot
+# standby of the running cluster, on port R08_PG_STANDBY_PORT (default: the
+# cluster's plus one): a base backup of it (pg_basebackup -R) that follows it and
+# takes only reads. `standby start` prints `export R08_PG_STANDBY_PORT=...`.
 set -euo pipefail
 # One cluster per checkout, so that several checkouts on one machine do not meet.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,9 +20,38 @@ port="${R08_PG_PORT:-$((55000 + tag % 1000))}"
 bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 # Without autovacuum: its workers would hold the tests' databases (and template1)
 # open while a test creates or drops its database.
-server_options="-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c autovacuum=off"
+options_of() { # PORT SOCKET_FOLDER
+  echo "-p $1 -k $2 -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c autovacuum=off"
+}
+server_options="$(options_of "$port" "$dir")"
 
 . "$(dirname "${BASH_SOURCE[0]}")/as-owner.sh"
+
+if [ "${1:-}" = standby ]; then
+  primary_dir="$dir" primary_port="$port"
+  dir="$dir-standby"
+  port="${R08_PG_STANDBY_PORT:-$((port + 1))}"
+  server_options="$(options_of "$port" "$dir")"
+  case "${2:-}" in
+  start)
+    [ -f "$primary_dir/data/postmaster.pid" ] || { echo "no cluster running in $primary_dir" >&2; exit 1; }
+    bash "$0" standby stop >/dev/null 2>&1 || true
+    mkdir -p "$dir"
+    give_to_owner "$dir"
+    # Through the cluster's socket as its superuser: initdb let local replication in.
+    as_owner "$bindir/pg_basebackup" -h "$primary_dir" -p "$primary_port" -U postgres -D "$dir/data" -R \
+        --checkpoint=fast --wal-method=stream >/dev/null
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w start -o "$server_options" >/dev/null
+    echo "export R08_PG_STANDBY_PORT=$port"
+    exit 0
+    ;;
+  stop|pause|resume) shift ;;
+  *)
+    echo "usage: $0 standby start|stop|pause|resume" >&2
+    exit 2
+    ;;
+  esac
+fi
 
 case "${1:-}" in
 start)
@@ -40,6 +74,9 @@ start)
   echo "export R08_PG_HOST=127.0.0.1 R08_PG_PORT=$port R08_PG_USER=r08test R08_PG_PASSWORD=$test_pw R08_PG_ADMIN_PASSWORD=$admin_pw"
   ;;
 stop)
+  if [ -d "$dir-standby" ]; then
+    bash "$0" standby stop
+  fi
   if [ -f "$dir/data/postmaster.pid" ]; then
     as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
   fi

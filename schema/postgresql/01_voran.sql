@@ -61,32 +61,45 @@ CREATE TABLE voran.usuario_empresa (
     PRIMARY KEY (usuario, codigo_empresa)
 );
 
--- The scratch table. Every session sees and changes only its own rows: each row
--- carries the backend process of the session that wrote it, and clausula_in is a
--- view of the rows of the current backend (inserts through it are marked, deletes
--- through it touch only the own rows). Rows outlive their session and process
--- ids are reused, so a new session clears the rows of its process id first
--- (voran.limpa_clausula_in_sessao). Unlogged: scratch rows need no crash safety.
-CREATE UNLOGGED TABLE voran.clausula_in_sessao (
-    sessao   INTEGER NOT NULL DEFAULT pg_backend_pid(),
-    chave    BIGINT  NOT NULL,
-    numero   NUMERIC,
-    data     TIMESTAMP,
-    caracter VARCHAR(4000)
-);
-CREATE INDEX clausula_in_sessao_chave ON voran.clausula_in_sessao (sessao, chave);
+-- The scratch rows live in a setting of the session (voran.clausula_in, a JSON
+-- array of [chave, numero, data, caracter]), written by limpa_clausula_in and
+-- insere_clausula_in and read through the view clausula_in. Nothing is written to a
+-- table: every session sees only its own rows, they end with the session however it
+-- ends (closed, crashed, killed), and a read-only server (a hot standby) takes them
+-- as well as the primary does.
+CREATE FUNCTION voran.clausula_in_valores() RETURNS jsonb
+    LANGUAGE sql STABLE
+    RETURN coalesce(nullif(current_setting('voran.clausula_in', true), ''), '[]')::jsonb;
 
 CREATE VIEW voran.clausula_in AS
-    SELECT chave, numero, data, caracter
-      FROM voran.clausula_in_sessao
-     WHERE sessao = pg_backend_pid();
+    SELECT (v.e ->> 0)::bigint    AS chave,
+           (v.e ->> 1)::numeric   AS numero,
+           (v.e ->> 2)::timestamp AS data,
+           (v.e ->> 3)            AS caracter
+      FROM jsonb_array_elements(voran.clausula_in_valores()) AS v(e);
 
--- Run when a session starts, before its role is enabled: removes rows that an
--- ended session with the same process id left behind.
-CREATE FUNCTION voran.limpa_clausula_in_sessao() RETURNS void
-    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-        DELETE FROM voran.clausula_in_sessao WHERE sessao = pg_backend_pid()
-    $$;
+CREATE FUNCTION voran.limpa_clausula_in(chave bigint) RETURNS void
+    LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    PERFORM set_config('voran.clausula_in',
+                       coalesce((SELECT jsonb_agg(v.e ORDER BY v.n)
+                                   FROM jsonb_array_elements(voran.clausula_in_valores()) WITH ORDINALITY AS v(e, n)
+                                  WHERE (v.e ->> 0)::bigint <> limpa_clausula_in.chave), '[]'::jsonb)::text,
+                       false);
+END
+$$;
+
+-- One value goes in the column of its type; the other two stay null.
+CREATE FUNCTION voran.insere_clausula_in(chave bigint, numero double precision, data timestamp, caracter text)
+    RETURNS void
+    LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    PERFORM set_config('voran.clausula_in',
+                       (voran.clausula_in_valores()
+                        || jsonb_build_array(jsonb_build_array(chave, numero, data, caracter)))::text,
+                       false);
+END
+$$;
 
 -- The national formats: dates written as day/month/year text read as such.
 -- Output stays ISO, which the client library reads.
@@ -132,9 +145,7 @@ CREATE AGGREGATE voran.wm_concat(anyelement) (
     STYPE = text
 );
 
--- Every login may look the session objects up (a session clears its scratch rows
--- before it enables the role); the tables need the role. The role reads, and writes
--- only its own scratch rows through the view.
+-- Every login may look the session objects up; the tables need the role. The role
+-- only reads: its scratch rows are settings of its session.
 GRANT USAGE ON SCHEMA voran TO PUBLIC;
-GRANT SELECT ON voran.relogio_servidor, voran.usuario_empresa TO voran_user;
-GRANT SELECT, INSERT, DELETE ON voran.clausula_in TO voran_user;
+GRANT SELECT ON voran.relogio_servidor, voran.usuario_empresa, voran.clausula_in TO voran_user;

@@ -16,12 +16,9 @@ namespace data {
 
 // The module's database connection: parameters set by the caller, a connect that
 // runs the open hooks and then the after-connect hook (the session set-up), and a
-// dialect chosen from the database parameter.
-//
-// Database parameter: "postgresql://host[:port]/dbname" (or "postgres://...")
-// selects PostgreSQL; anything else is the path of an existing SQLite file
-// ("sqlite:" prefix allowed). A missing SQLite file is an error: no empty database
-// is ever created by connecting.
+// dialect chosen from the database parameter (Dialect says which parameter names
+// which engine). The connection names no engine: whatever differs between them is
+// the dialect's.
 //
 // Changing a parameter to a different value while open closes the connection.
 class Connection : public QObject
@@ -37,7 +34,11 @@ public:
     QString database() const { return m_database; }
     QString userName() const { return m_userName; }
 
-    // Extra parameters that only travel with the connection (e.g. "DEFAULT COMPANY").
+    // How long to wait on the server; taken by the next connect.
+    void setWaitLimits(const WaitLimits &limits) { m_limits = limits; }
+    const WaitLimits &waitLimits() const { return m_limits; }
+
+    // Extra parameters that only travel with the connection (the host's own settings).
     // Names are compared without regard to letter case. Setting or removing one
     // never closes the connection by itself.
     void setParam(const QString &name, const QString &value);
@@ -59,8 +60,14 @@ public:
     // restarted, the link broke), whether or not the driver has noticed yet.
     bool sessionLost(const QSqlError &error) const;
 
+    // Stops the statement that is running now, which then fails with "A instrução foi
+    // cancelada."; safe to call from any thread while this connection's statement runs
+    // on another. Waits until the server has the request; does nothing when no
+    // statement runs.
+    void cancelRunning();
+
     // Called after every successful connect, before the after-connect hook.
-    // Used to install per-connection database functions (SQLite).
+    // Used to install database functions that belong to one connection.
     void addOpenHook(std::function<void(Connection &)> hook);
     void setAfterConnect(std::function<void(Connection &)> hook);
 
@@ -89,11 +96,13 @@ Q_SIGNALS:
 
 private:
     void changeParam(QString &slot, const QString &value);
+    void abandon();
 
     QString m_database, m_userName, m_password;
     QMap<QString, QString> m_params; // key: upper-cased name
     QString m_qtName;
     HostNames m_hostNames;
+    WaitLimits m_limits;
     std::unique_ptr<Dialect> m_dialect;
     std::vector<std::function<void(Connection &)>> m_openHooks;
     std::function<void(Connection &)> m_afterConnect;

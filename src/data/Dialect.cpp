@@ -4,6 +4,8 @@
 #include "Dialects_p.h"
 #include "UntypedText.h"
 
+#include <QSqlError>
+
 namespace data {
 
 std::unique_ptr<Dialect> Dialect::create(Engine engine, const HostNames &names)
@@ -11,6 +13,29 @@ std::unique_ptr<Dialect> Dialect::create(Engine engine, const HostNames &names)
     if (engine == Engine::PostgreSQL)
         return createPostgresDialect(names);
     return createSqliteDialect(names);
+}
+
+Engine Dialect::engineOf(const QString &database)
+{
+    const QString d = database.trimmed();
+    const bool server = d.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+                     || d.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    return server ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+bool Dialect::retryOpen(QSqlDatabase &, const QSqlError &)
+{
+    return false;
+}
+
+QString Dialect::openError(const QSqlError &error) const
+{
+    return error.text();
+}
+
+QString Dialect::shownDatabase(const QString &database) const
+{
+    return database.trimmed();
 }
 
 QString Dialect::literal(const QVariant &v) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostNames.h"
+#include "WaitLimits.h"
 
 #include <QString>
 #include <QVariant>
@@ -31,8 +32,16 @@ struct StatementResult;
 //   WM_CONCAT(expr)              comma-joining aggregate, no defined order
 // Quoted literals, quoted names and comments are never changed.
 //
-// A dialect belongs to one connection: it also runs that connection's statements,
-// each one statement alone, with its values bound apart from the text.
+// A dialect belongs to one connection: it opens that connection's sessions and runs
+// their statements, each one statement alone, with its values bound apart from the
+// text, and it knows its engine's errors (a lost session, a lock, a wait too long).
+//
+// The database parameter chooses the engine: "postgresql://host[:port]/dbname" (or
+// "postgres://...") is PostgreSQL, where several servers may be listed, tried in turn,
+// with the kind of server to use ("postgresql://a:5432,b:5432/dbname?
+// target_session_attrs=prefer-standby"); anything else is the path of an existing
+// SQLite file ("sqlite:" prefix allowed). A missing SQLite file is an error: no empty
+// database is ever created by connecting.
 class Dialect
 {
 public:
@@ -62,14 +71,37 @@ public:
 
     // The statement that enables the module's database role at the start of a
     // session. When it holds the parameter :senha, the role's password is bound to it.
+    // Empty when the names give no way to enable it.
     virtual QString enableRoleStatement() const = 0;
 
-    // For the data layer's own use. sessionStarted runs after every connect, before
-    // any statement (throws DatabaseError); sessionEnding before the connection closes.
+    // For the data layer's own use, in the order a connection calls them.
+    //
+    // The Qt SQL driver of the engine.
+    virtual QString driverName() const = 0;
+    // Prepares db, added for driverName(), to open the database the parameter names,
+    // waiting no longer than limits allow. Throws Error when the parameter cannot
+    // name such a database; the text names the database as shownDatabase() does.
+    virtual void configure(QSqlDatabase &db, const QString &database, const WaitLimits &limits) = 0;
+    // After db failed to open with error: true when the dialect changed db so that
+    // opening it again may succeed (a server that refused something optional).
+    virtual bool retryOpen(QSqlDatabase &db, const QSqlError &error);
+    // The error of a failed open, as the user reads it.
+    virtual QString openError(const QSqlError &error) const;
+    // Runs after every connect, before any statement; throws Error / DatabaseError,
+    // after which the connection is abandoned. sessionEnding runs before it closes.
     virtual void sessionStarted(const QSqlDatabase &db) = 0;
     virtual void sessionEnding() = 0;
     // True when the server has ended the session of the open connection.
     virtual bool sessionBroken(const QSqlDatabase &db) const = 0;
+    // True when a statement's error says the server ended the session (shut down,
+    // restarted, the link broke, it stopped answering).
+    virtual bool sessionLost(const QSqlError &error) const = 0;
+    // Asks the engine to stop the statement that is running now; it then fails with
+    // "A instrução foi cancelada.". Safe to call from any thread while a statement
+    // runs; does nothing when none is running.
+    virtual void cancelRunning() = 0;
+    // The database parameter as it may be shown or logged (no password in it).
+    virtual QString shownDatabase(const QString &database) const;
     // Runs one statement (the translated text, placeholders as positional() writes
     // them, values as toDriver() gives them) and reads its whole result. Returns
     // false with the database's error when it fails.
@@ -77,6 +109,8 @@ public:
                      StatementResult &result, QSqlError &error) = 0;
 
     static std::unique_ptr<Dialect> create(Engine engine, const HostNames &names = {});
+    // The engine a database parameter names.
+    static Engine engineOf(const QString &database);
 
 protected:
     explicit Dialect(HostNames names) : m_names(std::move(names)) {}

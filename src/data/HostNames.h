@@ -9,8 +9,8 @@ namespace data {
 // connection by whoever knows that database. Names compare without regard to case.
 struct HostNames
 {
-    // The schemas that qualify table names (schema.table). A SQLite database is one
-    // file without schemas: there the qualifier is dropped.
+    // The schemas that qualify table names (schema.table). On an engine without
+    // schemas (a database in one file) the qualifier is dropped.
     QStringList schemas;
     // The schema that holds the server's own functions standing in for the host
     // server's words (the clock, the comma-joining aggregate, the role switch).
@@ -20,6 +20,12 @@ struct HostNames
     // What begins the name of a package of database functions: a call
     // schema.<package>.function( is a package function.
     QString packagePrefix;
+    // The function (of functionSchema) that enables a role with its password, on an
+    // engine that has no roles of its own: function(role, password).
+    QString roleFunction;
+    // The name the host gives the connection parameter that names the database,
+    // quoted to a user who left it empty.
+    QString databaseKey;
 };
 
 } // namespace data

@@ -1,18 +1,28 @@
 #include "DialectText_p.h"
 #include "Dialects_p.h"
+#include "Error.h"
 #include "StatementResult_p.h"
 #include "UntypedText.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <libpq-fe.h>
 #include <memory>
+#include <poll.h>
 #include <vector>
 
 namespace data {
@@ -30,6 +40,86 @@ struct ResultDeleter
     void operator()(PGresult *r) const { PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct CancelDeleter
+{
+    void operator()(PGcancel *c) const { PQfreeCancel(c); }
+};
+
+// SQLSTATEs of a statement the server stopped (a cancel request or its own
+// statement_timeout), and a made-up one for a server that stopped answering.
+const QLatin1String kQueryCanceled("57014");
+const QLatin1String kNoAnswer("08R08");
+
+// A server address fit to show: as it was given, without a password in it.
+QString shownAddress(const QString &database)
+{
+    static const QRegularExpression password(QStringLiteral("^(\\w+://[^/@:]*:)[^/@]*@"));
+    return database.trimmed().replace(password, QStringLiteral("\\1***@"));
+}
+
+// What "postgresql://host[:port][,host[:port]...]/dbname[?target_session_attrs=...]"
+// names: one server or several, tried in turn by the client library, the first one
+// that is of the kind asked for serving (a standby, say, with the primary to fall
+// back on). fault says what is wrong, empty when nothing is.
+struct ServerAddress
+{
+    QStringList hosts;
+    QList<int> ports;
+    QString database;
+    QString sessionAttrs;
+    QString fault;
+};
+
+ServerAddress parseAddress(const QString &text)
+{
+    ServerAddress a;
+    const QString address = text.trimmed();
+    const qsizetype start = address.indexOf(QLatin1String("://")) + 3;
+    const qsizetype slash = address.indexOf(QLatin1Char('/'), start);
+    QString authority = address.mid(start, slash < 0 ? -1 : slash - start);
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    const QString rest = slash < 0 ? QString() : address.mid(slash);
+    const QString invalid = QStringLiteral("não é um endereço válido (postgresql://servidor[:porta]/banco)");
+    QUrl url;
+    for (const QString &server : authority.split(QLatin1Char(','))) {
+        url = QUrl(QStringLiteral("postgresql://") + server + rest);
+        if (!url.isValid() || url.port() == 0) {
+            a.fault = invalid;
+            return a;
+        }
+        if (url.host().isEmpty()) {
+            a.fault = QStringLiteral("falta o nome do servidor");
+            return a;
+        }
+        a.hosts << url.host();
+        a.ports << url.port(5432);
+    }
+    if (url.path().size() <= 1) {
+        a.fault = QStringLiteral("falta o nome do banco de dados depois do servidor");
+        return a;
+    }
+    a.database = url.path().mid(1);
+    static const QStringList kinds{QStringLiteral("any"), QStringLiteral("read-write"), QStringLiteral("read-only"),
+                                   QStringLiteral("primary"), QStringLiteral("standby"),
+                                   QStringLiteral("prefer-standby")};
+    for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (key != QLatin1String("target_session_attrs")) {
+            a.fault = QStringLiteral("parâmetro desconhecido: %1").arg(key);
+            return a;
+        }
+        if (!kinds.contains(value)) {
+            a.fault = QStringLiteral("target_session_attrs deve ser um de: %1").arg(kinds.join(QStringLiteral(", ")));
+            return a;
+        }
+        a.sessionAttrs = value;
+    }
+    return a;
+}
+
+// Servers (pooler addresses) that refused the start-up options: asked without them.
+QMutex g_refusersMutex;
+QSet<QString> g_refusers;
 
 PGconn *connectionOf(const QSqlDatabase &db)
 {
@@ -291,22 +381,115 @@ public:
         }
     }
 
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+
+    void configure(QSqlDatabase &db, const QString &database, const WaitLimits &limits) override
+    {
+        const ServerAddress address = parseAddress(database);
+        if (!address.fault.isEmpty())
+            throw Error(QStringLiteral("Endereço de banco de dados inválido: %1 (%2)").arg(shownAddress(database), address.fault));
+        m_limits = limits;
+        QStringList servers, ports;
+        for (qsizetype i = 0; i < address.hosts.size(); ++i) {
+            servers << QStringLiteral("%1:%2").arg(address.hosts[i]).arg(address.ports[i]);
+            ports << QString::number(address.ports[i]);
+        }
+        m_server = servers.join(QLatin1Char(','));
+        m_extraOptions.clear();
+        db.setHostName(address.hosts.join(QLatin1Char(',')));
+        if (address.hosts.size() == 1)
+            db.setPort(address.ports.first());
+        else
+            m_extraOptions << QStringLiteral("port=") + ports.join(QLatin1Char(','));
+        if (!address.sessionAttrs.isEmpty())
+            m_extraOptions << QStringLiteral("target_session_attrs=") + address.sessionAttrs;
+        db.setDatabaseName(address.database);
+        QMutexLocker lock(&g_refusersMutex);
+        m_withOptions = !g_refusers.contains(m_server);
+        lock.unlock();
+        db.setConnectOptions(connectOptions());
+    }
+
+    // A connection pooler refuses start-up options; the same server is then asked
+    // without them, now and from then on.
+    bool retryOpen(QSqlDatabase &db, const QSqlError &error) override
+    {
+        if (!m_withOptions || !error.text().contains(QLatin1String("unsupported startup parameter")))
+            return false;
+        m_withOptions = false;
+        QMutexLocker lock(&g_refusersMutex);
+        g_refusers.insert(m_server);
+        lock.unlock();
+        db.setConnectOptions(connectOptions());
+        return true;
+    }
+
+    QString openError(const QSqlError &error) const override
+    {
+        if (error.text().contains(QLatin1String("timeout expired")))
+            return noAnswerText(m_limits.connectSeconds, QStringLiteral("ao pedido de conexão"));
+        return error.text();
+    }
+
+    QString shownDatabase(const QString &database) const override { return shownAddress(database); }
+
+    // Timestamps are local wall-clock values; the session works in the workstation's
+    // time zone so that the server's clock reads as local time. Kept statements are
+    // planned for the values of each run, as new ones are. A statement the server
+    // works on longer than the limit is stopped there too. Set by a statement rather
+    // than at the connect: a connection pooler in front of the server refuses start-up
+    // options.
     void sessionStarted(const QSqlDatabase &db) override
     {
-        m_kept.clear();
-        m_conn = connectionOf(db);
+        attach(db);
+        const QString tz = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+        QString sql = QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false),"
+                                     " set_config('statement_timeout', CAST($1 AS text), false)");
+        QVariantList values{QString::number(qint64(m_limits.statementSeconds) * 1000)};
+        if (!tz.isEmpty()) {
+            sql += QStringLiteral(", set_config('TimeZone', CAST($2 AS text), false)");
+            values << tz;
+        }
+        StatementResult result;
+        QSqlError error;
+        if (!run(db, sql, values, result, error))
+            throw DatabaseError(error.text());
     }
 
     void sessionEnding() override
     {
         m_kept.clear();
         m_conn = nullptr;
+        m_stalled = false;
+        QMutexLocker lock(&m_cancelMutex);
+        m_cancel.reset();
     }
 
     bool sessionBroken(const QSqlDatabase &db) const override
     {
         PGconn *conn = connectionOf(db);
-        return !conn || PQstatus(conn) == CONNECTION_BAD;
+        return !conn || m_stalled || PQstatus(conn) == CONNECTION_BAD;
+    }
+
+    // SQLSTATE class 08 (connection exception) and the server's shutdown codes:
+    // admin_shutdown, crash_shutdown, cannot_connect_now.
+    bool sessionLost(const QSqlError &error) const override
+    {
+        const QString state = error.nativeErrorCode();
+        return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
+            || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+    }
+
+    // The request travels on a connection of its own, so it reaches the server
+    // however busy this session's link is.
+    void cancelRunning() override
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        if (!m_cancel || !m_running)
+            return;
+        m_cancelled = true;
+        char reason[256];
+        PQcancel(m_cancel.get(), reason, int(sizeof reason));
     }
 
     // Every statement goes through the extended query protocol, which runs exactly
@@ -323,7 +506,7 @@ public:
             return false;
         }
         if (conn != m_conn)
-            sessionStarted(db);
+            attach(db);
 
         std::vector<QByteArray> texts(values.size());
         std::vector<const char *> params(values.size());
@@ -333,17 +516,31 @@ public:
             params[i] = isNull ? nullptr : texts[i].constData();
         }
         const QByteArray text = sql.toUtf8();
-        Result res;
-        if (values.isEmpty()) {
-            res.reset(PQexecParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-        } else {
-            const QByteArray name = keptStatement(conn, sql, error);
+        QByteArray name;
+        if (!values.isEmpty()) {
+            name = keptStatement(conn, sql, error);
             if (name.isEmpty())
                 return false;
-            res.reset(PQexecPrepared(conn, name.constData(), int(values.size()), params.data(), nullptr, nullptr, 0));
         }
+        m_cancelled = false;
+        m_running = true;
+        const bool sent = values.isEmpty()
+                            ? PQsendQueryParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                            : PQsendQueryPrepared(conn, name.constData(), int(values.size()), params.data(),
+                                                  nullptr, nullptr, 0);
+        Result res = sent ? lastResult(conn, error) : Result();
+        m_running = false;
+        if (!sent)
+            error = errorOf(conn, nullptr);
+        if (!res)
+            return false;
         if (!succeeded(res.get())) {
             error = errorOf(conn, res.get());
+            if (error.nativeErrorCode() == kQueryCanceled)
+                error = QSqlError(QString(),
+                                  m_cancelled ? QStringLiteral("A instrução foi cancelada.")
+                                              : noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução")),
+                                  QSqlError::StatementError, error.nativeErrorCode());
             return false;
         }
         read(res.get(), result);
@@ -351,6 +548,79 @@ public:
     }
 
 private:
+    void attach(const QSqlDatabase &db)
+    {
+        m_kept.clear();
+        m_conn = connectionOf(db);
+        m_stalled = false;
+        QMutexLocker lock(&m_cancelMutex);
+        m_cancel.reset(m_conn ? PQgetCancel(m_conn) : nullptr);
+    }
+
+    QString connectOptions() const
+    {
+        // Keepalives find a link that broke while the session was idle; the server's
+        // probe of its string setting warns when it is off, which no user should see.
+        const int idle = std::max(1, m_limits.keepaliveSeconds);
+        QString options = QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                         "keepalives_interval=%3;keepalives_count=3")
+                              .arg(std::max(2, m_limits.connectSeconds))
+                              .arg(idle)
+                              .arg(std::max(1, idle / 3));
+        for (const QString &extra : m_extraOptions)
+            options += QLatin1Char(';') + extra;
+        if (m_withOptions)
+            options += QStringLiteral(";options='-c escape_string_warning=off'");
+        return options;
+    }
+
+    QString noAnswerText(int seconds, const QString &what) const
+    {
+        return QStringLiteral("O servidor de banco de dados %1 não respondeu em %2 s %3.").arg(m_server).arg(seconds).arg(what);
+    }
+
+    // Waits for the statement sent last and reads its results; the last one is
+    // returned (null with error set when none came). The wait is bounded by the
+    // statement limit (and a little more, so that the server's own timeout speaks
+    // first): a server that does not answer by then has stalled, and the session
+    // counts as lost.
+    Result lastResult(PGconn *conn, QSqlError &error)
+    {
+        const int limit = std::max(1, m_limits.statementSeconds);
+        QDeadlineTimer deadline(qint64(limit) * 1000 + 2000);
+        Result last;
+        for (;;) {
+            while (PQisBusy(conn)) {
+                pollfd fd{PQsocket(conn), POLLIN, 0};
+                const qint64 left = deadline.remainingTime();
+                if (left == 0) {
+                    m_stalled = true;
+                    error = QSqlError(QString(), noAnswerText(limit, QStringLiteral("à instrução")),
+                                      QSqlError::ConnectionError, kNoAnswer);
+                    return Result();
+                }
+                const int ready = ::poll(&fd, 1, int(std::min<qint64>(left, 1000)));
+                if (ready < 0 && errno != EINTR)
+                    break;
+                if (ready > 0 && !PQconsumeInput(conn))
+                    break;
+            }
+            PGresult *next = PQgetResult(conn);
+            if (!next)
+                break;
+            // The first error is the one that tells what went wrong.
+            if (!last || succeeded(last.get()))
+                last.reset(next);
+            else
+                PQclear(next);
+            if (PQstatus(conn) == CONNECTION_BAD)
+                break;
+        }
+        if (!last)
+            error = errorOf(conn, nullptr);
+        return last;
+    }
+
     // The name of the statement kept for the text, prepared now when there is none.
     // The fewest recently used are released beyond a few dozen.
     QByteArray keptStatement(PGconn *conn, const QString &sql, QSqlError &error)
@@ -363,11 +633,19 @@ private:
         constexpr std::size_t kKept = 48;
         if (m_kept.size() >= kKept) {
             const QByteArray release = "DEALLOCATE " + m_kept.front().second;
-            Result(PQexecParams(conn, release.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
             m_kept.erase(m_kept.begin());
+            if (!PQsendQueryParams(conn, release.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                || !lastResult(conn, error))
+                return QByteArray();
         }
         const QByteArray name = "r08_" + QByteArray::number(++m_serial);
-        Result res(PQprepare(conn, name.constData(), sql.toUtf8().constData(), 0, nullptr));
+        if (!PQsendPrepare(conn, name.constData(), sql.toUtf8().constData(), 0, nullptr)) {
+            error = errorOf(conn, nullptr);
+            return QByteArray();
+        }
+        const Result res = lastResult(conn, error);
+        if (!res)
+            return QByteArray();
         if (!succeeded(res.get())) {
             error = errorOf(conn, res.get());
             return QByteArray();
@@ -397,6 +675,15 @@ private:
     }
 
     HostNameRewriter m_rewriter;
+    WaitLimits m_limits;
+    QString m_server; // host:port[,host:port...], as shown in messages
+    QStringList m_extraOptions; // what the address asks of the client library
+    bool m_withOptions = true;
+    bool m_stalled = false;
+    QMutex m_cancelMutex;
+    std::unique_ptr<PGcancel, CancelDeleter> m_cancel;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cancelled{false};
     PGconn *m_conn = nullptr;
     std::vector<std::pair<QString, QByteArray>> m_kept; // most recently used last
     quint64 m_serial = 0;

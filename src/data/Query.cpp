@@ -3,10 +3,12 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "Error.h"
+#include "Logging_p.h"
 #include "SqlText_p.h"
 #include "StatementResult_p.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <cmath>
@@ -24,7 +26,7 @@ struct ParamRef
 };
 
 // Finds ":name" outside string literals, quoted identifiers and comments.
-// "::" (a PostgreSQL cast) and ":=" are not parameters.
+// "::" (a type cast) and ":=" are not parameters.
 QVector<ParamRef> scanParams(const QString &sql)
 {
     QVector<ParamRef> refs;
@@ -174,6 +176,21 @@ QVariant convert(const QVariant &v, FieldType type)
     return v;
 }
 
+// The statement as the diagnostics show it: on one line, every literal in it written
+// '…' (a value the user typed may be personal), cut short after a few lines' worth.
+QString shownStatement(const QString &sql)
+{
+    QString out;
+    forEachSqlPiece(sql, [&](SqlPiece kind, qsizetype start, qsizetype end) {
+        out += kind == SqlPiece::Literal ? QStringLiteral("'…'") : sql.mid(start, end - start);
+    });
+    out = out.simplified();
+    constexpr qsizetype kShown = 160;
+    if (out.size() > kShown)
+        out = out.left(kShown) + QStringLiteral(" …");
+    return out;
+}
+
 // Runs the statement with its parameters bound, through the connection's dialect,
 // and reads its whole result.
 StatementResult run(Connection &connection, const QString &text, const QVector<std::pair<QString, QVariant>> &params)
@@ -207,7 +224,16 @@ StatementResult run(Connection &connection, const QString &text, const QVector<s
 
     StatementResult result;
     QSqlError error;
-    if (!dialect.run(connection.handle(), sql, values, result, error)) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool done = dialect.run(connection.handle(), sql, values, result, error);
+    if (lcSql().isInfoEnabled()) {
+        const qint64 rows = result.names.isEmpty() ? result.rowsAffected : result.rows.size();
+        qCInfo(lcSql).noquote().nospace() << clock.nsecsElapsed() / 1000 / 1000.0 << " ms, "
+                                          << (done ? QStringLiteral("%1 linhas").arg(rows) : QStringLiteral("falhou"))
+                                          << ": " << shownStatement(sql);
+    }
+    if (!done) {
         // A failed statement reports the database's text. When the server had ended
         // the session, the connection is closed as well, so that the next statement
         // connects again and runs the session set-up on a new session.

@@ -13,8 +13,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace data {
 
@@ -120,6 +124,42 @@ QSqlError stepError(sqlite3_stmt *stmt, int rc)
     return error;
 }
 
+// How long a statement waits for another process's lock on a SQLite file.
+constexpr int kBusyTimeoutMs = 5000;
+
+QString pathOf(const QString &database)
+{
+    QString path = database.trimmed();
+    if (path.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        path = path.mid(7);
+    return path;
+}
+
+// What stands at a path that is not a regular file, as the user is told; empty for
+// a regular file (or a link to one).
+QString notAFile(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("Banco de dados não encontrado: %1").arg(path);
+    const auto kind = [&]() -> QString {
+        if (S_ISREG(st.st_mode))
+            return QString();
+        if (S_ISDIR(st.st_mode))
+            return QStringLiteral("uma pasta");
+        if (S_ISFIFO(st.st_mode))
+            return QStringLiteral("uma fila (FIFO)");
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return QStringLiteral("um dispositivo");
+        if (S_ISSOCK(st.st_mode))
+            return QStringLiteral("um soquete");
+        return QStringLiteral("um arquivo especial");
+    }();
+    if (kind.isEmpty())
+        return QString();
+    return QStringLiteral("O caminho do banco de dados é %1, não um arquivo de banco de dados: %2").arg(kind, path);
+}
+
 class SqliteDialect final : public Dialect
 {
 public:
@@ -157,9 +197,12 @@ public:
     QString placeholder(const QVariant &) const override { return QStringLiteral("?"); }
     QString positional(int) const override { return QStringLiteral("?"); }
 
+    // SQLite has no roles: the database's own function checks the role's password.
     QString enableRoleStatement() const override
     {
-        return QStringLiteral("SELECT set_role(%1, :senha)").arg(quotedText(names().role.toUpper()));
+        if (names().roleFunction.isEmpty())
+            return QString();
+        return QStringLiteral("SELECT %1(%2, :senha)").arg(names().roleFunction, quotedText(names().role.toUpper()));
     }
 
     QVariant toDriver(const QVariant &v) const override
@@ -178,6 +221,18 @@ public:
         }
     }
 
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+
+    void configure(QSqlDatabase &db, const QString &database, const WaitLimits &) override
+    {
+        m_path = pathOf(database);
+        const QString fault = notAFile(m_path);
+        if (!fault.isEmpty())
+            throw Error(fault);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    }
+
     // The rules the module's statements are written for, those of the host's server
     // and of PostgreSQL: UPPER and LOWER change every letter (not only A to Z), LIKE
     // tells upper from lower case, and a name between double quotes is always a
@@ -188,6 +243,17 @@ public:
         sqlite3 *handle = driverHandle<sqlite3>(db.driver()->handle(), "sqlite3*");
         if (!handle)
             throw DatabaseError(QStringLiteral("Conexão SQLite sem manipulador."));
+        // Opening never proves the file is a database; reading the schema does. A
+        // file another process holds locked is a database all the same.
+        const int probe = sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (probe != SQLITE_OK) {
+            const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+            if (isLock(probe))
+                throw Error(lockedText());
+            if ((probe & 0xff) == SQLITE_NOTADB)
+                throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(m_path));
+            throw Error(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(m_path, text));
+        }
         check(handle, sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
         check(handle, sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -195,14 +261,56 @@ public:
                                                  nullptr, nullptr, nullptr));
         check(handle, sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, &changeCase<false>,
                                                  nullptr, nullptr, nullptr));
+        QMutexLocker lock(&m_handleMutex);
+        m_handle = handle;
     }
 
-    void sessionEnding() override {}
+    void sessionEnding() override
+    {
+        QMutexLocker lock(&m_handleMutex);
+        m_handle = nullptr;
+    }
+
     bool sessionBroken(const QSqlDatabase &) const override { return false; }
+    bool sessionLost(const QSqlError &) const override { return false; }
+
+    void cancelRunning() override
+    {
+        QMutexLocker lock(&m_handleMutex);
+        if (m_handle)
+            sqlite3_interrupt(m_handle);
+    }
+
+    QString shownDatabase(const QString &database) const override { return pathOf(database); }
 
     // The driver compiles one statement and refuses a text that holds more.
     bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, StatementResult &result,
              QSqlError &error) override
+    {
+        if (runStatement(db, sql, values, result, error))
+            return true;
+        // The engine's own words for a lock or an interruption mean nothing to a user.
+        const int code = error.nativeErrorCode().toInt();
+        if (isLock(code))
+            error = QSqlError(QString(), lockedText(), QSqlError::StatementError, error.nativeErrorCode());
+        else if ((code & 0xff) == SQLITE_INTERRUPT)
+            error = QSqlError(QString(), QStringLiteral("A instrução foi cancelada."), QSqlError::StatementError,
+                              error.nativeErrorCode());
+        return false;
+    }
+
+private:
+    static bool isLock(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+    QString lockedText() const
+    {
+        return QStringLiteral("O banco de dados está bloqueado por outro processo (ainda ocupado após %1 s): %2")
+            .arg(kBusyTimeoutMs / 1000)
+            .arg(m_path);
+    }
+
+    bool runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                      StatementResult &result, QSqlError &error)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -260,8 +368,10 @@ public:
         return true;
     }
 
-private:
     HostNameRewriter m_rewriter;
+    QString m_path;
+    QMutex m_handleMutex;
+    sqlite3 *m_handle = nullptr;
 };
 
 } // namespace

@@ -51,7 +51,7 @@ QString ConnectionText::trimmed(const QString &value)
 
 void ConnectionText::setLogin(data::Connection &connection) const
 {
-    connection.setDatabase(trimmed(value(QStringLiteral("SERVER NAME"))));
+    connection.setDatabase(trimmed(value(serverNameKey())));
     connection.setUserName(trimmed(value(QStringLiteral("USER NAME"))));
     connection.setPassword(trimmed(value(QStringLiteral("PASSWORD"))));
 }

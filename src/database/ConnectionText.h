@@ -21,6 +21,9 @@ public:
     // The value of the first line named name, as written; empty when no line has it.
     QString value(const QString &name) const;
 
+    // The name of the line that names the database.
+    static QString serverNameKey() { return QStringLiteral("SERVER NAME"); }
+
     // A value without its leading and trailing blanks (control characters included).
     static QString trimmed(const QString &value);
 

@@ -29,9 +29,18 @@ bool hasGraphicHeader(const QByteArray &value)
         && qFromLittleEndian<quint32>(p + 4) == quint32(value.size() - 8);
 }
 
-// The scratch-table columns, in the order of Coluna.
+// The scratch rows are written by database functions rather than by INSERT and
+// DELETE, so that a server that takes no writes (a hot standby) runs the report too:
+// limpa_clausula_in(chave) and insere_clausula_in(chave, numero, data, caracter),
+// the value in the argument of its column and the other two null.
 enum Coluna { Numero, Data, Caracter, SemColuna };
-const char *const kColumnLines[] = {"NUMERO ) ", "DATA )", "CARACTER ) "};
+// The arguments after the key, in the order of Coluna, with %1 for the value.
+const char *const kColumnArguments[] = {"%1 , NULL , NULL )", "NULL , %1 , NULL )", "NULL , NULL , %1 )"};
+
+QString columnArguments(Coluna column, const QString &value)
+{
+    return QLatin1String(kColumnArguments[column]).arg(value);
+}
 
 // The scratch-table column for a value of this type; SemColuna when the type is refused.
 Coluna columnOf(const QVariant &value)
@@ -117,7 +126,7 @@ QImage LogotipoEmpresa()
 void LimpaClausulaIn(data::Connection &connection, int Chave)
 {
     data::Query q(connection);
-    q.add(QStringLiteral("DELETE FROM VORAN.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    q.add(QStringLiteral("SELECT VORAN.LIMPA_CLAUSULA_IN( :Chave )"));
     q.setParam(QStringLiteral("Chave"), Chave);
     q.execute();
 }
@@ -134,9 +143,8 @@ void InsereClausulaIn(data::Connection &connection, int Chave, const QVariant &D
         throw data::Error(QStringLiteral("Tipo de dado inválido!"));
 
     data::Query q(connection);
-    q.add(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN ( CHAVE , "));
-    q.add(QLatin1String(kColumnLines[column]));
-    q.add(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
+    q.add(QStringLiteral("SELECT VORAN.INSERE_CLAUSULA_IN ( :CHAVE , "));
+    q.add(columnArguments(column, QStringLiteral(":DADOS")));
     q.setParam(QStringLiteral("CHAVE"), Chave);
     q.setParam(QStringLiteral("DADOS"), bindable(Dados));
     q.execute();
@@ -161,17 +169,16 @@ void InsereClausulaInLista(data::Connection &connection, int Chave, const QVaria
         for (qsizetype inicio = 0; inicio < valores.size(); inicio += kLinhasPorInstrucao) {
             const qsizetype n = std::min(kLinhasPorInstrucao, valores.size() - inicio);
             data::Query q(connection);
-            q.add(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN ( CHAVE , "));
-            q.add(QLatin1String(kColumnLines[column]));
-            QString linhas = QStringLiteral("VALUES ");
-            linhas.reserve(n * 24);
+            q.add(QStringLiteral("SELECT VORAN.INSERE_CLAUSULA_IN ( :CHAVE , "));
+            q.add(columnArguments(Coluna(column), QStringLiteral("column1")));
+            QString linhas = QStringLiteral("FROM ( VALUES ");
+            linhas.reserve(n * 12);
             for (qsizetype i = 0; i < n; ++i) {
                 const QString nome = QStringLiteral("D%1").arg(i);
-                linhas += (i == 0 ? QStringLiteral("( :CHAVE , :") : QStringLiteral(", ( :CHAVE , :")) + nome
-                        + QStringLiteral(" )");
+                linhas += (i == 0 ? QStringLiteral("( :") : QStringLiteral(", ( :")) + nome + QStringLiteral(" )");
                 q.setParam(nome, valores[inicio + i]);
             }
-            q.add(linhas);
+            q.add(linhas + QStringLiteral(" ) AS valores"));
             q.setParam(QStringLiteral("CHAVE"), Chave);
             q.execute();
         }

@@ -1,5 +1,6 @@
 #include "TGlobal_Library.h"
 
+#include "ConnectionText.h"
 #include "FormatSettings.h"
 #include "Settings.h"
 #include "data/Error.h"
@@ -42,6 +43,15 @@ QString rolePassword()
     return *password;
 }
 
+// The host's names, and the name of its connection text's line that names the
+// database, for the messages of a connection whose database was left empty.
+data::HostNames hostNames()
+{
+    data::HostNames names = schema::hostNames();
+    names.databaseKey = ConnectionText::serverNameKey();
+    return names;
+}
+
 void installCompany(data::Connection &connection, double company)
 {
     data::Query q(connection);
@@ -66,10 +76,11 @@ TGlobal_Library::TGlobal_Library(QObject *parent)
     setObjectName(QStringLiteral("Global_Library"));
     SQLconectionThreads->setObjectName(QStringLiteral("SQLconectionThreads"));
     DBXConnection->setObjectName(QStringLiteral("DBXConnection"));
-    SQLconectionThreads->setHostNames(schema::hostNames());
-    DBXConnection->setHostNames(schema::hostNames());
-    // On SQLite the session objects are functions of each connection; a PostgreSQL
-    // session starts with its scratch rows cleared.
+    SQLconectionThreads->setHostNames(hostNames());
+    DBXConnection->setHostNames(hostNames());
+    DBXConnection->setWaitLimits(Settings::waitLimits());
+    // Whatever the engine keeps per session (functions, scratch rows) is made ready
+    // before the session set-up runs.
     DBXConnection->addOpenHook(schema::prepareSession);
     DBXConnection->setAfterConnect([this](data::Connection &sender) { DBXConnectionAfterConnect(sender); });
     FormCreate();
@@ -84,13 +95,30 @@ void TGlobal_Library::FormCreate()
 
 void TGlobal_Library::DBXConnectionAfterConnect(data::Connection &Sender)
 {
-    data::Query q(Sender);
-    q.add(Sender.dialect().enableRoleStatement());
-    if (q.paramNames().contains(QLatin1String("SENHA")))
-        q.setParam(QStringLiteral("senha"), rolePassword());
-    q.execute();
+    try {
+        setUpSession(Sender);
+    } catch (const data::DatabaseError &) {
+        // The set-up fails on any database that is not the host's, with a text that
+        // names a missing object; the user is told what the database is instead.
+        const QString cause = schema::notAHostDatabase(Sender);
+        if (!cause.isEmpty())
+            throw data::Error(cause);
+        throw;
+    }
+}
 
-    q.clear();
+void TGlobal_Library::setUpSession(data::Connection &Sender)
+{
+    data::Query q(Sender);
+    const QString enableRole = Sender.dialect().enableRoleStatement();
+    if (!enableRole.isEmpty()) {
+        q.add(enableRole);
+        if (q.paramNames().contains(QLatin1String("SENHA")))
+            q.setParam(QStringLiteral("senha"), rolePassword());
+        q.execute();
+        q.clear();
+    }
+
     q.add(QStringLiteral("SELECT voran.set_nls_parameters()"));
     q.execute();
 

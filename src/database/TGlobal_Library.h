@@ -41,6 +41,9 @@ public:
     // missing, empty or not a number). Each step runs only if the one before succeeded.
     void DBXConnectionAfterConnect(data::Connection &Sender);
     void FormCreate();
+
+private:
+    void setUpSession(data::Connection &Sender);
 };
 
 // The module-wide instance, from the module's load to LibExit. Throws data::Error when

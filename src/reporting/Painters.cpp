@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QLoggingCategory>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSet>
@@ -226,6 +227,9 @@ QImage renderPage(const Page &page, double dpi)
 
 namespace {
 
+// Which PDF writer wrote a file and why; off by default (QT_LOGGING_RULES="r08.pdf=true").
+Q_LOGGING_CATEGORY(lcPdf, "r08.pdf", QtWarningMsg)
+
 // The pages (indices into the model, in printing order) as Qt's PDF writer paints
 // them.
 QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const PdfOptions &options)
@@ -278,6 +282,11 @@ QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOp
         std::optional<QByteArray> written;
         if (!options.archival)
             written = pdfdocument::writePages(model, pages, bookmarks, properties);
+        if (written)
+            qCInfo(lcPdf) << "escritor próprio:" << pages.size() << "páginas";
+        else
+            qCInfo(lcPdf) << "QPdfWriter:" << pages.size() << "páginas"
+                          << (options.archival ? "(arquivo PDF/A)" : "(uma fonte que o escritor próprio não embute)");
         return written ? *written : pdfdocument::complete(paintedByQt(model, pages, options), bookmarks, properties);
     } catch (const Error &) {
         throw;

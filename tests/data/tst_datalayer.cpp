@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace data;
 
@@ -275,6 +277,14 @@ private Q_SLOTS:
         QTest::newRow("port not a number")
             << "postgresql://dbserver:porta/plant"
             << invalid + "postgresql://dbserver:porta/plant (não é um endereço válido (postgresql://servidor[:porta]/banco))";
+        QTest::newRow("second server without a name")
+            << "postgresql://primario:5432,:5433/plant" << invalid + "postgresql://primario:5432,:5433/plant (falta o nome do servidor)";
+        QTest::newRow("unknown parameter") << "postgresql://primario/plant?sslmode=disable"
+                                           << invalid + "postgresql://primario/plant?sslmode=disable (parâmetro desconhecido: sslmode)";
+        QTest::newRow("unknown kind of server")
+            << "postgresql://primario,replica/plant?target_session_attrs=replica"
+            << invalid + "postgresql://primario,replica/plant?target_session_attrs=replica (target_session_attrs deve ser um de: "
+                         "any, read-write, read-only, primary, standby, prefer-standby)";
         QTest::newRow("password hidden")
             << " postgresql://maria:segr3do@dbserver:5432"
             << invalid + "postgresql://maria:***@dbserver:5432 (falta o nome do banco de dados depois do servidor)";
@@ -285,6 +295,9 @@ private Q_SLOTS:
         QFETCH(QString, database);
         QFETCH(QString, message);
         Connection c;
+        HostNames names;
+        names.databaseKey = QStringLiteral("SERVER NAME");
+        c.setHostNames(names);
         c.setDatabase(database);
         try {
             c.open();
@@ -397,13 +410,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::newRow("sqlite") << Engine::SQLite << true
                                 << "SELECT pct_caixa__saldo(), sysdate() FROM venda, voran_pec.t"
-                                << "SELECT set_role('CAIXA', :senha)";
+                                << "SELECT abre_papel('CAIXA', :senha)";
         QTest::newRow("postgresql") << Engine::PostgreSQL << true
                                     << "SELECT loja.pct_caixa__saldo(), loja.sysdate() FROM loja.venda, voran_pec.t"
                                     << "SET ROLE caixa";
         QTest::newRow("sqlite without names") << Engine::SQLite << false
                                               << "SELECT loja.pct_caixa.saldo, sysdate() FROM loja.venda, voran_pec.t"
-                                              << "SELECT set_role('', :senha)";
+                                              << "";
         QTest::newRow("postgresql without names")
             << Engine::PostgreSQL << false << "SELECT loja.pct_caixa.saldo, sysdate() FROM loja.venda, voran_pec.t"
             << "SET ROLE ";
@@ -415,7 +428,7 @@ private Q_SLOTS:
         QFETCH(QString, translated);
         QFETCH(QString, role);
         const HostNames loja{{QStringLiteral("loja")}, QStringLiteral("loja"), QStringLiteral("caixa"),
-                             QStringLiteral("pct_")};
+                             QStringLiteral("pct_"), QStringLiteral("abre_papel")};
         const auto dialect = Dialect::create(engine, named ? loja : HostNames{});
         QCOMPARE(dialect->translate(QStringLiteral("SELECT loja.pct_caixa.saldo, SYSDATE FROM loja.venda, voran_pec.t")),
                  translated);
@@ -553,6 +566,79 @@ private Q_SLOTS:
         q.sql().first() = QStringLiteral("SELECT nada FROM voran_pec.t");
         QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
         QCOMPARE(log.size(), 2);
+    }
+
+    // A statement that would run on and on stops when another thread cancels it, and
+    // the session goes on.
+    void aRunningStatementIsCancelled()
+    {
+        m_conn->open();
+        Query endless(*m_conn);
+        endless.add(m_db->engine() == Engine::PostgreSQL
+                        ? QStringLiteral("SELECT pg_sleep(60)")
+                        : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                                         " SELECT count(*) FROM c"));
+        std::atomic<bool> finished{false};
+        // Asked again until it is heard: the first request may come before the statement runs.
+        std::thread canceller([&] {
+            while (!finished) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                m_conn->cancelRunning();
+            }
+        });
+        QString message;
+        try {
+            endless.open();
+        } catch (const DatabaseError &e) {
+            message = e.message();
+        }
+        finished = true;
+        canceller.join();
+        QCOMPARE(message, QStringLiteral("A instrução foi cancelada."));
+        QVERIFY(m_conn->isOpen());
+        Query q(*m_conn);
+        q.add(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
+        QCOMPARE(q.open().value(0).toInt(), 3);
+        m_conn->cancelRunning(); // nothing runs: nothing happens
+        QCOMPARE(q.open().value(0).toInt(), 3);
+    }
+
+    // Diagnostics are off until switched on; then every statement tells its time and
+    // rows, and neither a bound value nor a literal the user typed is ever written.
+    void statementsAreLoggedOnlyWhenAskedWithoutValues()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx,
+                                                                    const QString &text) {
+            logged << QString::fromLatin1(ctx.category) + QLatin1Char(' ') + text;
+        });
+        auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        const auto run = [this] {
+            m_conn->close();
+            Query q(*m_conn);
+            q.add(QStringLiteral("SELECT name FROM voran_pec.t WHERE name <> :nome AND name <> 'Literal0Segredo'"));
+            q.setParam(QStringLiteral("nome"), QStringLiteral("Valor0Segredo"));
+            QCOMPARE(q.open().recordCount(), 3);
+        };
+        run();
+        QCOMPARE(logged, QStringList());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("r08.*=true"));
+        run();
+        const QStringList sql = logged.filter(QRegularExpression(QStringLiteral("^r08\\.sql ")));
+        const QStringList session = logged.filter(QRegularExpression(QStringLiteral("^r08\\.session ")));
+        QVERIFY2(!session.filter(QStringLiteral("conectado a")).isEmpty(), qPrintable(logged.join(QLatin1Char('\n'))));
+        const QStringList report = sql.filter(QStringLiteral("SELECT name FROM"));
+        QCOMPARE(report.size(), 1);
+        QVERIFY2(report.first().contains(QRegularExpression(QStringLiteral(" ms, 3 linhas: SELECT name "))),
+                 qPrintable(report.first()));
+        QVERIFY2(!logged.join(QLatin1Char(' ')).contains(QLatin1String("Segredo")), qPrintable(logged.join(QLatin1Char('\n'))));
+        if (!m_db->password().isEmpty())
+            QVERIFY(!logged.join(QLatin1Char(' ')).contains(m_db->password()));
     }
 
 private:

@@ -82,6 +82,24 @@ private:
         q.add(QStringLiteral("SELECT count(*) AS n FROM voran.clausula_in"));
         return q.open().value(QStringLiteral("n")).toInt();
     }
+    // Every table of the database with its number of rows, as "name=rows".
+    QStringList tableSizes() const
+    {
+        auto c = m_db->connection();
+        data::Query tables(*c);
+        tables.add(m_db->engine() == data::Engine::PostgreSQL
+                       ? QStringLiteral("SELECT schemaname || '.' || relname AS nome FROM pg_stat_user_tables ORDER BY 1")
+                       : QStringLiteral("SELECT name AS nome FROM sqlite_master WHERE type = 'table' ORDER BY 1"));
+        data::DataSet ds = tables.open();
+        QStringList sizes;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            const QString table = ds.value(QStringLiteral("nome")).toString();
+            data::Query count(*c);
+            count.add(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            sizes << table + QLatin1Char('=') + count.open().value(0).toString();
+        }
+        return sizes;
+    }
     // Written as the test's own login: the module's role only reads the plant's tables.
     void setLogo(const QVariant &logo) const
     {
@@ -240,6 +258,63 @@ private Q_SLOTS:
         QCOMPARE(scratchRow(5), QVariantList({0}));
         QCOMPARE(scratchRow(6).value(0).toInt(), 9);
         LimpaClausulaIn(99); // no rows: nothing to do, no error
+    }
+
+    // The scratch values belong to their session: no table of the database gains a
+    // row from them, and a session that ends (closed, or cut off by the server) leaves
+    // none behind for the next one.
+    void scratchValuesEndWithTheirSession()
+    {
+        const QStringList before = tableSizes();
+        QVERIFY(!before.isEmpty());
+        auto observer = m_db->connection();
+        for (int run = 0; run < 200; ++run) {
+            auto library = testDataModule(*m_db, QStringLiteral("1"));
+            data::Connection &c = *library->DBXConnection;
+            LimpaClausulaIn(c, 1);
+            InsereClausulaInLista(c, 1, {run, run + 1, run + 2});
+            InsereClausulaIn(c, 3, QStringLiteral("D%1").arg(run));
+            if (run % 50 == 49 && m_db->engine() == data::Engine::PostgreSQL) {
+                data::Query pid(c);
+                pid.add(QStringLiteral("SELECT pg_backend_pid()"));
+                data::Query kill(*observer);
+                kill.add(QStringLiteral("SELECT pg_terminate_backend(CAST(:pid AS integer))"));
+                kill.setParam(QStringLiteral("pid"), pid.open().value(0).toInt());
+                kill.open();
+            }
+        }
+        auto library = testDataModule(*m_db, QStringLiteral("1"));
+        data::Query q(*library->DBXConnection);
+        q.add(QStringLiteral("SELECT count(*) FROM voran.clausula_in"));
+        QCOMPARE(q.open().value(0).toInt(), 0);
+        QCOMPARE(tableSizes(), before);
+    }
+
+    // A session that may write nothing at all, as on a server's read-only copy, keeps
+    // its scratch values all the same.
+    void scratchValuesNeedNoWrites()
+    {
+        if (m_db->engine() != data::Engine::PostgreSQL)
+            QSKIP("a read-only server session");
+        auto library = testDataModule(*m_db, QStringLiteral("1"));
+        data::Connection &c = *library->DBXConnection;
+        data::Query readOnly(c);
+        readOnly.add(QStringLiteral("SET default_transaction_read_only = on"));
+        readOnly.execute();
+        data::Query write(c);
+        write.add(QStringLiteral("UPDATE voran_fis.empresa SET razao_social = razao_social"));
+        QVERIFY_THROWS_EXCEPTION(data::DatabaseError, write.execute());
+
+        LimpaClausulaIn(c, 4);
+        InsereClausulaIn(c, 4, 12);
+        InsereClausulaInLista(c, 4, {13, 2.5});
+        InsereClausulaIn(c, 5, QDateTime(QDate(2024, 3, 5), QTime(6, 30)));
+        LimpaClausulaIn(c, 5);
+        data::Query q(c);
+        q.add(QStringLiteral("SELECT sum(numero) AS s, count(*) AS n FROM voran.clausula_in WHERE chave IN (4, 5)"));
+        const data::DataSet ds = q.open();
+        QCOMPARE(ds.value(QStringLiteral("s")).toDouble(), 27.5);
+        QCOMPARE(ds.value(QStringLiteral("n")).toInt(), 3);
     }
 
     void dataHoraServidorFollowsTheServerClock()

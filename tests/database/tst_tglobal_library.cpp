@@ -7,7 +7,11 @@
 #include "database/TGlobal_Library.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using database::TGlobal_Library;
 
@@ -213,6 +217,89 @@ private Q_SLOTS:
         data::Query q(*lib->DBXConnection);
         q.add(QStringLiteral("SELECT current_user AS papel FROM dual"));
         QCOMPARE(q.open().value(QStringLiteral("papel")).toString(), QStringLiteral("voran_user"));
+    }
+
+    // A path that holds no plant database, or a plant database another process has
+    // locked, is told for what it is, in Portuguese, with the path.
+    void databaseFaultsNameTheCause_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // %1: the path
+        QTest::newRow("empty file") << "empty" << "O arquivo %1 está vazio: não é um banco de dados da planta.";
+        QTest::newRow("another database")
+            << "other" << "O banco de dados %1 não tem as tabelas do sistema: não é um banco de dados da planta.";
+        QTest::newRow("folder") << "folder" << "O caminho do banco de dados é uma pasta, não um arquivo de banco de dados: %1";
+        QTest::newRow("FIFO") << "fifo" << "O caminho do banco de dados é uma fila (FIFO), não um arquivo de banco de dados: %1";
+        QTest::newRow("device") << "device" << "O caminho do banco de dados é um dispositivo, não um arquivo de banco de dados: %1";
+        QTest::newRow("missing") << "missing" << "Banco de dados não encontrado: %1";
+        QTest::newRow("locked while running")
+            << "locked" << "O banco de dados está bloqueado por outro processo (ainda ocupado após 5 s): %1";
+    }
+
+    void databaseFaultsNameTheCause()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        if (m_db->engine() != data::Engine::SQLite)
+            QSKIP("faults of a database file");
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("planta.db"));
+        QString error;
+        const auto connectTo = [&](const QString &database) {
+            auto lib = std::make_unique<TGlobal_Library>();
+            lib->DBXConnection->setDatabase(database);
+            try {
+                lib->DBXConnection->open();
+            } catch (const data::Error &e) {
+                error = e.message();
+            }
+            return lib;
+        };
+        if (fault == QLatin1String("locked")) {
+            path = m_db->database();
+            auto lib = connectTo(path);
+            QCOMPARE(error, QString());
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            {
+                QSqlQuery q(locker);
+                QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+                try {
+                    database::DataHoraServidor(*lib->DBXConnection);
+                } catch (const data::Error &e) {
+                    error = e.message();
+                }
+                QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            }
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+            QVERIFY(database::DataHoraServidor(*lib->DBXConnection).isValid()); // free again
+        } else {
+            if (fault == QLatin1String("empty")) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            } else if (fault == QLatin1String("other")) {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(path);
+                QVERIFY(other.open());
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("CREATE TABLE agenda (nome TEXT)")));
+                other.close();
+                other = QSqlDatabase();
+                QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            } else if (fault == QLatin1String("folder")) {
+                QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("planta.db")));
+            } else if (fault == QLatin1String("fifo")) {
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            } else if (fault == QLatin1String("device")) {
+                path = QStringLiteral("/dev/null");
+            }
+            const qint64 size = QFileInfo(path).size();
+            connectTo(path);
+            QCOMPARE(QFileInfo(path).size(), size); // nothing written
+        }
+        QCOMPARE(error, message.arg(path));
     }
 };
 

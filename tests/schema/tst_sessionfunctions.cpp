@@ -65,14 +65,14 @@ private Q_SLOTS:
     {
         auto a = m_db->connection();
         auto b = m_db->connection();
-        const QString insert = QStringLiteral("INSERT INTO voran.clausula_in (chave, numero) VALUES (1, :n)");
+        const QString insert = QStringLiteral("SELECT voran.insere_clausula_in(1, :n, NULL, NULL)");
         run(*a, insert, {{"n", 42}});
         run(*b, insert, {{"n", 43}});
-        run(*b, QStringLiteral("INSERT INTO voran.clausula_in (chave, caracter) VALUES (3, 'UE')"));
+        run(*b, QStringLiteral("SELECT voran.insere_clausula_in(3, NULL, NULL, 'UE')"));
         const QString list = QStringLiteral("SELECT WM_CONCAT(numero) AS l FROM voran.clausula_in WHERE chave = 1");
         QCOMPARE(scalar(*a, list).toString(), QStringLiteral("42"));
         QCOMPARE(scalar(*b, list).toString(), QStringLiteral("43"));
-        run(*a, QStringLiteral("DELETE FROM voran.clausula_in WHERE chave = 1"));
+        run(*a, QStringLiteral("SELECT voran.limpa_clausula_in(1)"));
         QCOMPARE(scalar(*b, list).toString(), QStringLiteral("43"));
         b->close();
         QCOMPARE(scalar(*b, QStringLiteral("SELECT count(*) FROM voran.clausula_in")).toInt(), 0);

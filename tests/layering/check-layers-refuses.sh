@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The layer check refuses a plant's name or an engine's name put where it does not
+# belong, and lets the dialects name their engine. Each case writes one line into a
+# copy of the sources and runs the check on the copy.
+#
+# Usage: check-layers-refuses.sh SOURCE_ROOT [QTWIDGETS_HEADER_FOLDER]
+set -euo pipefail
+root="$1"
+widgets="${2:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# file | line written at its end | expected exit status of the check
+cases=(
+  "src/data/Connection.cpp|// opened through QSQLITE|1"
+  "src/data/Query.cpp|#include <libpq-fe.h>|1"
+  "src/data/Connection.h|// a PostgreSQL server|1"
+  "src/database/RotinasBanco.cpp|// read back with sqlite3_column_text|1"
+  "src/reporting/PageModel.h|// pg_backend_pid()|1"
+  "src/data/SqliteDialect.cpp|// SELECT set_role('X', :senha)|1"
+  "src/data/Connection.cpp|// the host's \"SERVER NAME\"|1"
+  "src/reporting/PageModel.h|// voran_pec.registro_abate|1"
+  "src/data/SqliteDialect.cpp|// sqlite3_interrupt stops the statement|0"
+  "src/data/PostgresDialect.cpp|// PQcancel on the server's postmaster|0"
+)
+
+failed=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r file line expected <<<"$entry"
+  copy="$work/copy"
+  rm -rf "$copy"
+  mkdir -p "$copy/scripts"
+  cp -r "$root/src" "$copy/src"
+  cp "$root/scripts/check-layers.sh" "$copy/scripts/"
+  printf '%s\n' "$line" >>"$copy/$file"
+  set +e
+  output="$(bash "$copy/scripts/check-layers.sh" $widgets 2>&1)"
+  status=$?
+  set -e
+  if [ "$status" -ne "$expected" ]; then
+    echo "FAIL: '$line' in $file: check exited $status, expected $expected"
+    echo "$output" | sed 's/^/  /'
+    failed=1
+  elif [ "$expected" -eq 1 ] && ! grep -qF "$file:" <<<"$output"; then
+    echo "FAIL: '$line' in $file: the check did not name the file"
+    echo "$output" | sed 's/^/  /'
+    failed=1
+  fi
+done
+exit $failed

@@ -1,0 +1,204 @@
+#include "SessionTestSupport.h"
+#include "TestDatabase.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "database/RotinasBanco.h"
+#include "database/TGlobal_Library.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryFile>
+#include <QtTest>
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// What the process writes on its standard error while it lives (the server's
+// notices reach it through the client library, below Qt's message handler).
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        QVERIFY(m_file.open());
+        fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { text(); }
+    QString text()
+    {
+        if (m_saved >= 0) {
+            fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// A loopback address whose system takes every connection (the listen queue) while
+// nobody ever reads from it or answers.
+class SilentListener
+{
+public:
+    SilentListener() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(m_fd, 8) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
+
+QString scalar(data::Connection &c, const QString &sql)
+{
+    data::Query q(c);
+    q.add(sql);
+    return q.open().value(0).toString();
+}
+
+} // namespace
+
+// Every wait on the server has an end: a server that stops answering, at the connect
+// or in the middle of a session, ends the command with an error that names the server
+// and the wait, within the deployment's limits.
+class tst_ServerWaits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("R08_TEST_ENGINE", "postgresql");
+        useTestSettings();
+        m_db = std::make_unique<TestDatabase>();
+        m_db->createReferenceSchema();
+    }
+
+    void cleanup()
+    {
+        qunsetenv("R08_CONNECT_TIMEOUT");
+        qunsetenv("R08_STATEMENT_TIMEOUT");
+    }
+
+    // An address that takes the connection and never says a word.
+    void aSilentServerEndsTheConnect()
+    {
+        SilentListener silent;
+        QVERIFY(silent.port() > 0);
+        qputenv("R08_CONNECT_TIMEOUT", "2");
+        auto lib = std::make_unique<database::TGlobal_Library>();
+        lib->DBXConnection->setDatabase(QStringLiteral("postgresql://127.0.0.1:%1/planta").arg(silent.port()));
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        try {
+            lib->DBXConnection->open();
+        } catch (const data::Error &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("O servidor de banco de dados 127.0.0.1:%1 não respondeu em 2 s ao pedido de conexão.")
+                            .arg(silent.port()));
+        QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!lib->DBXConnection->isOpen());
+    }
+
+    // The session's server process stops (as a machine that hangs): the statement
+    // gives up after the limit, the session counts as lost, and once the server is
+    // back the next statement connects again.
+    void aStoppedBackendEndsTheStatement()
+    {
+        qputenv("R08_STATEMENT_TIMEOUT", "2");
+        auto lib = testDataModule(*m_db, QStringLiteral("1"));
+        data::Connection &c = *lib->DBXConnection;
+        const int pid = scalar(c, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        try {
+            database::DataHoraServidor(c);
+        } catch (const data::Error &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("O servidor de banco de dados %1 não respondeu em 2 s à instrução.").arg(server()));
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!c.isOpen());
+        resume.dismiss();
+        ::kill(pid, SIGCONT);
+        QVERIFY(scalar(c, QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+    }
+
+    // A statement the server works on longer than the limit is stopped there; the
+    // session goes on.
+    void aLongStatementEndsAtTheLimit()
+    {
+        qputenv("R08_STATEMENT_TIMEOUT", "1");
+        auto lib = testDataModule(*m_db, QStringLiteral("1"));
+        data::Connection &c = *lib->DBXConnection;
+        c.open();
+        data::Query q(c);
+        q.add(QStringLiteral("SELECT pg_sleep(20)"));
+        try {
+            q.open();
+            QFAIL("the statement ran past the limit");
+        } catch (const data::Error &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("O servidor de banco de dados %1 não respondeu em 1 s à instrução.").arg(server()));
+        }
+        QVERIFY(c.isOpen());
+        QCOMPARE(scalar(c, QStringLiteral("SELECT 7")), QStringLiteral("7"));
+    }
+
+    // A database that reads backslashes in literals the old way: connecting and the
+    // whole session set-up write nothing on standard error.
+    void oldStringRulesWarnOfNothing()
+    {
+        m_db->exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
+                       .arg(m_db->database().section(QLatin1Char('/'), -1)));
+        auto reset = qScopeGuard([this] {
+            m_db->exec(QStringLiteral("ALTER DATABASE %1 RESET standard_conforming_strings")
+                           .arg(m_db->database().section(QLatin1Char('/'), -1)));
+        });
+        auto lib = testDataModule(*m_db, QStringLiteral("1"));
+        StderrCapture captured;
+        lib->DBXConnection->open();
+        const QString setting = scalar(*lib->DBXConnection, QStringLiteral("SHOW standard_conforming_strings"));
+        database::DataHoraServidor(*lib->DBXConnection);
+        QCOMPARE(captured.text(), QString());
+        QCOMPARE(setting, QStringLiteral("off"));
+    }
+
+private:
+    QString server() const
+    {
+        return QStringLiteral("%1:%2").arg(qEnvironmentVariable("R08_PG_HOST"), qEnvironmentVariable("R08_PG_PORT"));
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+QTEST_GUILESS_MAIN(tst_ServerWaits)
+#include "tst_serverwaits.moc"
