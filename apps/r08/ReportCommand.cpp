@@ -23,6 +23,7 @@
 namespace {
 
 const QString kDefaultCompany = QStringLiteral("DEFAULT COMPANY");
+constexpr int kMinDpi = 30, kMaxDpi = 600, kDefaultDpi = 150;
 
 struct ReportOptions
 {
@@ -35,6 +36,7 @@ struct ReportOptions
     bool conformePara = true;
     bool signatures = false;
     bool quarantine = false;
+    bool map = false; // the command reads the chamber map
     r08::R08Saidas saidas;
 };
 
@@ -72,6 +74,12 @@ cli::CommandLine commandLine()
            QStringLiteral("ARQUIVO"));
     option(QStringLiteral("csv"), QStringLiteral("Grava as carcaças separadas por ponto e vírgula."),
            QStringLiteral("ARQUIVO"));
+    option(QStringLiteral("mapa"), QStringLiteral("Com --pdf ou --print: o Mapa das Câmaras antes das câmaras."));
+    option(QStringLiteral("mapa-png"), QStringLiteral("Grava só o Mapa das Câmaras como imagem PNG."),
+           QStringLiteral("ARQUIVO"));
+    option(QStringLiteral("dpi"), QStringLiteral("Com --mapa-png: a resolução da imagem, de %1 a %2 (padrão %3).")
+                                      .arg(kMinDpi).arg(kMaxDpi).arg(kDefaultDpi),
+           QStringLiteral("N"));
     line.addVerboseOption();
     return line;
 }
@@ -107,6 +115,17 @@ ReportOptions parse(const cli::CommandLine &line)
     o.quarantine = line.isSet(QStringLiteral("include-quarantine"));
     o.saidas.planilha = line.value(QStringLiteral("xlsx"));
     o.saidas.csv = line.value(QStringLiteral("csv"));
+    o.saidas.mapaPng = line.value(QStringLiteral("mapa-png"));
+    const bool map = line.isSet(QStringLiteral("mapa"));
+    if (line.isSet(QStringLiteral("dpi"))) {
+        if (o.saidas.mapaPng.isEmpty())
+            throw cli::UsageError{QStringLiteral("A opção --dpi vale só com --mapa-png.")};
+        const int dpi = cli::convertValue(QStringLiteral("--dpi"), line.value(QStringLiteral("dpi")), database::StrToInt);
+        if (dpi < kMinDpi || dpi > kMaxDpi)
+            throw cli::UsageError{QStringLiteral("A resolução de --dpi vai de %1 a %2.").arg(kMinDpi).arg(kMaxDpi)};
+        o.saidas.dpi = dpi;
+    }
+    o.map = map || !o.saidas.mapaPng.isEmpty();
 
     const bool pdf = line.isSet(QStringLiteral("pdf"));
     const bool print = line.isSet(QStringLiteral("print"));
@@ -115,8 +134,10 @@ ReportOptions parse(const cli::CommandLine &line)
         throw cli::UsageError{QStringLiteral("Informe o banco com --db ou com --connection-file (um dos dois).")};
     if (pdf && print)
         throw cli::UsageError{QStringLiteral("Informe o destino com --pdf ou com --print (um dos dois).")};
-    if (!pdf && !print && o.saidas.planilha.isEmpty() && o.saidas.csv.isEmpty())
-        throw cli::UsageError{QStringLiteral("Informe o destino com --pdf, --print, --xlsx ou --csv.")};
+    if (!pdf && !print && o.saidas.planilha.isEmpty() && o.saidas.csv.isEmpty() && o.saidas.mapaPng.isEmpty())
+        throw cli::UsageError{QStringLiteral("Informe o destino com --pdf, --print, --xlsx, --csv ou --mapa-png.")};
+    if (map && !pdf && !print)
+        throw cli::UsageError{QStringLiteral("A opção --mapa vale só com --pdf ou --print.")};
     if (pdfA && !pdf)
         throw cli::UsageError{QStringLiteral("A opção --pdfa vale só com --pdf.")};
     if (pdf || print) {
@@ -125,6 +146,7 @@ ReportOptions parse(const cli::CommandLine &line)
         destino.arquivo = line.value(QStringLiteral("pdf"));
         destino.impressora = line.value(QStringLiteral("print"));
         destino.pdfA = pdfA;
+        destino.mapa = map;
         o.saidas.relatorio = destino;
     }
     return o;
@@ -197,6 +219,7 @@ int run(const ReportOptions &o, QTextStream &out)
     p.exibirConformePara = o.conformePara;
     p.exibirAssinatura = o.signatures;
     p.incluirCamaraSequestro = o.quarantine;
+    p.incluirMapa = o.map;
 
     if (command.executa(p) == r08::R08Command::Resultado::SemDados) {
         out << r08::R08Command::mensagemSemDados() << Qt::endl;

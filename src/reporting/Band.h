@@ -24,6 +24,10 @@ public:
     // Starts on a new page (summary bands, for instance).
     bool startsNewPage() const { return m_newPage; }
     void setStartsNewPage(bool on) { m_newPage = on; }
+    // Ends its page: what prints after it starts on a new page (a cover or a map
+    // before the body of a report).
+    bool endsPage() const { return m_endsPage; }
+    void setEndsPage(bool on) { m_endsPage = on; }
 
     // Table cells: framed boxes of the band (in its regions too) that touch or
     // overlap a neighbour by a fraction of a millimetre share one rule along the
@@ -54,6 +58,7 @@ private:
     bool m_mayGrow = false;
     bool m_visible = true;
     bool m_newPage = false;
+    bool m_endsPage = false;
     bool m_sharedBorders = false;
     double m_cellTextMargin = 0;
     std::function<void()> m_beforePrint;

@@ -11,7 +11,7 @@ namespace reporting {
 class Element
 {
 public:
-    enum class Kind { Text, Shape, Line, Image, Region, SubReport };
+    enum class Kind { Text, Shape, Line, Image, Region, SubReport, Bar };
 
     virtual ~Element() = default;
     Element(const Element &) = delete;

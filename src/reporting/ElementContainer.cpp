@@ -71,6 +71,11 @@ LineElement &ElementContainer::addLine(const QRectF &rect, LineElement::Orientat
     return add(std::make_unique<LineElement>(rect, orientation));
 }
 
+BarElement &ElementContainer::addBar(const QRectF &rect)
+{
+    return add(std::make_unique<BarElement>(rect));
+}
+
 ImageElement &ElementContainer::addImage(const QRectF &rect)
 {
     return add(std::make_unique<ImageElement>(rect));

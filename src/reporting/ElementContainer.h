@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BarElement.h"
 #include "ImageElement.h"
 #include "LineElement.h"
 #include "ShapeElement.h"
@@ -37,6 +38,7 @@ public:
     ShapeElement &addShape(const QRectF &rect);
     LineElement &addLine(const QRectF &rect, LineElement::Orientation orientation);
     ImageElement &addImage(const QRectF &rect);
+    BarElement &addBar(const QRectF &rect);
     // A region groups elements that show or hide together; it cannot hold a sub-report.
     Region &addRegion(const QRectF &rect);
     // A child report printed inside this band, on its own data source.

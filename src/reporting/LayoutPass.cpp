@@ -1,6 +1,8 @@
 #include "LayoutPass_p.h"
 
 #include "Band.h"
+#include "BarElement.h"
+#include "BarLayout_p.h"
 #include "DataSource.h"
 #include "DisplayFormat.h"
 #include "Flow_p.h"
@@ -433,6 +435,11 @@ void LayoutPass::emit(const Placed &item, int page, double x, double y)
             target.images.append(ImageItem{QRectF(left, top, e.rect().width(), item.height), image.image()});
         break;
     }
+    case Element::Kind::Bar: {
+        const auto &bar = static_cast<const BarElement &>(e);
+        layOutBar(bar, QRectF(left, top, e.rect().width(), item.height), metrics(bar.font()), target);
+        break;
+    }
     case Element::Kind::Region:
         for (const Placed &child : item.children)
             emit(child, page, x, top);
@@ -477,6 +484,8 @@ void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run, const std::fu
     });
     if (flowing) {
         printFlowingBand(band, flow, run, groupOutline);
+        if (band.endsPage())
+            flow.breakPage();
         return;
     }
     const Strips strips = Strips::of(all, 0);
@@ -488,6 +497,8 @@ void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run, const std::fu
     addOutline({groupOutline, &band.outlineCaption()}, flow.page(), flow.y());
     emitCells(band, block, flow.page(), flow.left(), flow.y());
     flow.advanceTo(flow.y() + block.height);
+    if (band.endsPage())
+        flow.breakPage();
 }
 
 // A band holding sub-reports: its other elements print where the band starts, the

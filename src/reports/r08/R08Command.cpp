@@ -136,6 +136,9 @@ R08Command::Resultado R08Command::executa(const R08Parametros &parametros)
         return Resultado::SemDados;
 
     m_dados.PreparaDadosRelatorio(m_parametros, m_campos);
+    m_dados.mapa.limpa();
+    if (m_parametros.incluirMapa)
+        m_dados.mapa.abre(m_connection, m_parametros, m_campos, mestre);
     return Resultado::ComDados;
 }
 

@@ -45,7 +45,8 @@ public:
     bool escolheLinha(double idLinhaProducao);
 
     // The preview and print command up to the report: filters, scratch keys 3, 4 and
-    // 1, the master and, when it has rows, PreparaDadosRelatorio.
+    // 1, the master and, when it has rows, PreparaDadosRelatorio, then the chamber
+    // map's tiles when the inputs ask for the map.
     Resultado executa(const R08Parametros &parametros);
 
     // Clears a scratch key and refills it with the value lines of a filter box, first

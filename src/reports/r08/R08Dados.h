@@ -1,6 +1,7 @@
 #pragma once
 
 #include "R08Campos.h"
+#include "R08MapaDados.h"
 #include "R08Parametros.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
@@ -45,6 +46,10 @@ public:
     data::DataSet cds_Legenda;          // "Legenda Habilitações"
     data::DataSet cds_LegendaAnomalias; // "Legenda Anomalias"
     data::DataSet cds_ConformePara;     // "Legenda Conforme Para"
+
+    // The chamber map's tiles, read by a command that asks for the map; empty
+    // otherwise.
+    R08MapaDados mapa;
 
     // The summary statement as loaded; each command starts again from it, so that the
     // chamber condition of an earlier command never stays in force.

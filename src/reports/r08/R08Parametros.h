@@ -18,6 +18,7 @@ struct R08Parametros
     bool exibirConformePara = true;        // chkExibirConformePara
     bool exibirAssinatura = false;         // chkExibirAssinatura
     bool incluirCamaraSequestro = false;   // chkIncluirCamaraSequestro
+    bool incluirMapa = false;              // the chamber map first, before the chambers' pages
 };
 
 } // namespace r08

@@ -29,6 +29,7 @@ R08Report::R08Report(R08Dados &dados, const R08Campos &campos, Logotipo logotipo
       ppBDEPipeline6(dados.cds_LegendaAnomalias),
       carcacas(ppRel.detail(), ppBDEPipeline2),
       resumo(ppRel.summary(), {ppBDEPipeline4, ppBDEPipeline3, ppResumoConformePara, ppBDEPipeline6}),
+      mapa(ppRel.title(), dados.mapa, campos),
       m_dados(dados),
       m_campos(campos),
       m_logotipo(std::move(logotipo))
@@ -49,6 +50,10 @@ R08Report::R08Report(R08Dados &dados, const R08Campos &campos, Logotipo logotipo
     // the header reads, then the summary.
     ppGroup2->setOutlineCaption([this] { return m_dados.cds_Relatorio.value(QStringLiteral("CAMARA")).toString(); });
     ppRel.summary().setOutlineCaption([] { return QStringLiteral("Resumo"); });
+    // The map, when asked for, comes before the chambers with a bookmark of its own.
+    ppRel.title().setVisible(false);
+    ppRel.title().setEndsPage(true);
+    ppRel.title().setOutlineCaption([] { return QStringLiteral("Mapa das Câmaras"); });
 
     carcacas.ppDetailBand6->setBeforePrint([this] { ppDetailBand6BeforePrint(); });
 
@@ -170,7 +175,46 @@ void R08Report::aplicaOpcoes(const R08Parametros &parametros)
 
 reporting::PageModel R08Report::gera(const R08Parametros &parametros)
 {
+    ppRel.title().setVisible(parametros.incluirMapa);
+    return geraPaginas(parametros);
+}
+
+reporting::PageModel R08Report::geraMapa(const R08Parametros &parametros)
+{
+    // The body of the report prints nothing, and no chamber asks for a page.
+    reporting::Band &cabecalhoCamara = ppGroup2->header();
+    struct Restaura
+    {
+        R08Report &r;
+        ~Restaura()
+        {
+            r.ppRel.title().setVisible(false);
+            r.ppRel.title().setEndsPage(true);
+            r.ppGroup2->setStartsNewPage(true);
+            r.ppGroup2->header().setVisible(true);
+            r.ppRel.detail().setVisible(true);
+            r.ppRel.summary().setVisible(true);
+        }
+    } restaura{*this};
+    ppRel.title().setVisible(true);
+    ppRel.title().setEndsPage(false);
+    ppGroup2->setStartsNewPage(false);
+    cabecalhoCamara.setVisible(false);
+    ppRel.detail().setVisible(false);
+    ppRel.summary().setVisible(false);
+    reporting::PageModel modelo = geraPaginas(parametros);
+    modelo.outline.clear();
+    return modelo;
+}
+
+reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros)
+{
     aplicaOpcoes(parametros);
+    if (ppRel.title().isVisible()) {
+        const QSizeF pagina = ppRel.pageSize();
+        mapa.prepara(pagina.height() - ppRel.margins().top() - ppRel.margins().bottom()
+                     - ppRel.pageHeader().height() - ppRel.pageFooter().height());
+    }
     reporting::PageModel paginas = reporting::layoutReport(ppRel);
     // Who printed which line's day, for the document properties of a file.
     const data::DataSet &mestre = m_dados.cds_Relatorio;

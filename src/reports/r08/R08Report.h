@@ -1,5 +1,6 @@
 #pragma once
 
+#include "R08MapaCamaras.h"
 #include "R08TabelaCarcacas.h"
 #include "R08TabelaResumo.h"
 #include "reporting/DataSetSource.h"
@@ -42,8 +43,11 @@ public:
     // The pages of the report for the data sets as the last command with rows left
     // them, with the check boxes of that command. The same page model goes to the
     // preview, the printer or a PDF file. Errors of the data sets (data::Error) stop
-    // it and leave no pages.
+    // it and leave no pages. With incluirMapa (and the command's map read) the
+    // chamber map comes first, on pages of its own.
     reporting::PageModel gera(const R08Parametros &parametros);
+    // The chamber map's pages alone, with the report's page header and footer.
+    reporting::PageModel geraMapa(const R08Parametros &parametros);
 
     // Print-time rules.
     void ppRelBeforePrint();         // before the first page of each generation
@@ -78,11 +82,14 @@ public:
     reporting::TextElement *ppSystemVariable2 = nullptr;
     // Summary: the table ppSubReport5, the legends and the signature block
     R08TabelaResumo resumo;
+    // Title: the chamber map, when asked for
+    R08MapaCamaras mapa;
 
 private:
     void montaCabecalhoPagina();
     void montaCabecalhoCamara();
     void montaRodape();
+    reporting::PageModel geraPaginas(const R08Parametros &parametros);
 
     R08Dados &m_dados;
     const R08Campos &m_campos;

@@ -9,8 +9,14 @@
 #include "reporting/FileBatch.h"
 #include "reporting/Painters.h"
 
+#include <QBuffer>
+#include <algorithm>
+#include <cmath>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <memory>
 
 namespace r08 {
 
@@ -28,6 +34,37 @@ void imprime(const reporting::PageModel &paginas, const QString &nome)
     reporting::printReport(paginas, printer);
 }
 
+// The pages one under the other in one picture, with the resolution recorded in it.
+QByteArray png(const reporting::PageModel &paginas, int dpi)
+{
+    QVector<QImage> imagens;
+    int largura = 0, altura = 0;
+    for (const reporting::Page &pagina : paginas.pages) {
+        imagens.append(reporting::renderPage(pagina, dpi));
+        largura = std::max(largura, imagens.constLast().width());
+        altura += imagens.constLast().height();
+    }
+    QImage imagem(largura, altura, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    {
+        QPainter pintor(&imagem);
+        int y = 0;
+        for (const QImage &i : imagens) {
+            pintor.drawImage(0, y, i);
+            y += i.height();
+        }
+    }
+    const int pontosPorMetro = int(std::lround(dpi / 0.0254));
+    imagem.setDotsPerMeterX(pontosPorMetro);
+    imagem.setDotsPerMeterY(pontosPorMetro);
+    QByteArray dados;
+    QBuffer buffer(&dados);
+    buffer.open(QIODevice::WriteOnly);
+    if (imagem.isNull() || !imagem.save(&buffer, "PNG"))
+        throw reporting::Error(QStringLiteral("não foi possível montar a imagem do mapa"));
+    return dados;
+}
+
 } // namespace
 
 void geraSaidas(R08Command &command, const R08Saidas &saidas)
@@ -38,12 +75,26 @@ void geraSaidas(R08Command &command, const R08Saidas &saidas)
                       arquivos);
     if (!saidas.csv.isEmpty())
         gravaCsv(tabelaCarcacas(command), saidas.csv, arquivos);
+    data::Connection &conexao = command.conexao();
+    std::unique_ptr<R08Report> ppRel;
+    if (saidas.relatorio || !saidas.mapaPng.isEmpty())
+        ppRel = std::make_unique<R08Report>(command.dados(), command.campos(),
+                                            [&conexao] { return database::LogotipoEmpresa(conexao); });
+    if (!saidas.mapaPng.isEmpty()) {
+        const QString imagem = QStringLiteral("arquivo PNG");
+        QByteArray conteudo;
+        try {
+            conteudo = png(ppRel->geraMapa(command.parametros()), saidas.dpi);
+        } catch (const reporting::Error &e) {
+            throw reporting::writeError(imagem, saidas.mapaPng, e.message());
+        }
+        arquivos.add(saidas.mapaPng, conteudo, imagem);
+    }
     if (saidas.relatorio) {
         const R08Destino &destino = *saidas.relatorio;
-        data::Connection &conexao = command.conexao();
-        R08Report ppRel(command.dados(), command.campos(),
-                        [&conexao] { return database::LogotipoEmpresa(conexao); });
-        const reporting::PageModel paginas = ppRel.gera(command.parametros());
+        R08Parametros parametros = command.parametros();
+        parametros.incluirMapa = destino.mapa;
+        const reporting::PageModel paginas = ppRel->gera(parametros);
         if (destino.tipo == R08Destino::Tipo::Pdf) {
             const QString pdf = QStringLiteral("arquivo PDF");
             reporting::PdfOptions opcoes;
@@ -65,7 +116,9 @@ void geraSaidas(R08Command &command, const R08Saidas &saidas)
 
 void geraRelatorio(R08Command &command, const R08Destino &destino)
 {
-    geraSaidas(command, {destino, {}, {}});
+    R08Saidas saidas;
+    saidas.relatorio = destino;
+    geraSaidas(command, saidas);
 }
 
 } // namespace r08

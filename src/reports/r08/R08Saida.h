@@ -15,6 +15,7 @@ struct R08Destino
     QString arquivo;    // Pdf: the file
     QString impressora; // Impressora: the printer's name; empty for the system's default
     bool pdfA = false;  // Pdf: PDF/A-1b, for the plant's archive
+    bool mapa = false;  // the chamber map first (the command must have read it)
 };
 
 // Everything one run of the command writes, from the same data sets: the printed
@@ -24,6 +25,10 @@ struct R08Saidas
 {
     std::optional<R08Destino> relatorio;
     QString planilha, csv; // files; empty when not asked for
+    // The chamber map alone as a PNG picture (the command must have read the map),
+    // its pages one under the other, at dpi dots per inch.
+    QString mapaPng;
+    int dpi = 150;
 };
 
 // Writes the outputs of the command's last run with data, without a dialog, all or

@@ -1,0 +1,132 @@
+#include "R08MapaDados.h"
+
+#include "Instrucoes.h"
+#include "R08Campos.h"
+#include "R08Parametros.h"
+#include "data/Connection.h"
+#include "data/DataSet.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "database/RotinasBanco.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace r08 {
+
+bool R08MapaDados::temCapacidade(data::Connection &connection)
+{
+    data::Query q(connection);
+    q.setSql(QStringLiteral("SELECT * FROM VORAN_MAT.CAMARA WHERE 1 = 0"));
+    return q.open().fieldIndex(QStringLiteral("CAPACIDADE")) >= 0;
+}
+
+void R08MapaDados::limpa()
+{
+    m_camaras.clear();
+    m_destinos.clear();
+    m_posicao = 0;
+}
+
+void R08MapaDados::abre(data::Connection &connection, const R08Parametros &parametros, const R08Campos &campos,
+                        data::DataSet &mestre)
+{
+    limpa();
+    data::Query q(connection);
+    q.setSql(instrucao(QStringLiteral("CamarasMapa")));
+    // A plant whose chamber table has no capacity gets a map of counts alone.
+    if (temCapacidade(connection))
+        database::SubstituiSQL(q, QStringLiteral("CAST(NULL AS INTEGER) CAPACIDADE"),
+                               QStringLiteral("C.CAPACIDADE CAPACIDADE"));
+    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), parametros.idLinhaProducao.value_or(0));
+    q.setParam(QStringLiteral("DATA_ABATE"), parametros.dataAbate);
+    q.setParam(QStringLiteral("filtrarProcedencia"), double(campos.filtrarProcedencia));
+    q.setParam(QStringLiteral("FILTRARLOTE"), double(campos.filtrarLote));
+    q.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(campos.considerarCamaraSequestro));
+    const data::DataSet linhas = q.open();
+
+    QHash<double, Camara> porId;
+    QStringList destinos;
+    const auto campo = [&linhas](int linha, const char *nome) {
+        return linhas.valueAt(linha, linhas.fieldIndex(QLatin1String(nome)));
+    };
+    for (int i = 0; i < linhas.recordCount(); ++i) {
+        Camara &c = porId[campo(i, "ID_CAMARA").toDouble()];
+        if (c.camara.isNull()) {
+            c.idCamara = campo(i, "ID_CAMARA").toDouble();
+            c.camara = campo(i, "CAMARA").toString();
+            c.lotes = campo(i, "LOTES").toInt();
+            c.fechamento = campo(i, "DATA_FECHAMENTO_CAMARA").toDateTime();
+            c.maturacao = campo(i, "MATURACAO").toInt() == 1;
+            c.sequestro = campo(i, "SEQUESTRO").toInt() == 1;
+            const QVariant capacidade = campo(i, "CAPACIDADE");
+            if (!capacidade.isNull() && capacidade.toInt() > 0)
+                c.capacidade = capacidade.toInt();
+        }
+        const Destino d{campo(i, "DESTINO").toString(), campo(i, "METADES").toInt()};
+        c.metades += d.metades;
+        c.naoConformes += campo(i, "NAO_CONFORMES").toInt();
+        c.comAnomalias += campo(i, "COM_ANOMALIAS").toInt();
+        c.destinos.append(d);
+        if (!destinos.contains(d.sigla))
+            destinos.append(d.sigla);
+    }
+    std::sort(destinos.begin(), destinos.end());
+
+    // One tile per chamber page, in the pages' order; a chamber whose page lists no
+    // half still has its tile, with its header's caption and state.
+    const int id = mestre.fieldIndex(QStringLiteral("ID_CAMARA"));
+    for (int i = 0; i < mestre.recordCount(); ++i) {
+        const double idCamara = mestre.valueAt(i, id).toDouble();
+        if (std::any_of(m_camaras.cbegin(), m_camaras.cend(),
+                        [idCamara](const Camara &c) { return c.idCamara == idCamara; }))
+            continue;
+        Camara c = porId.value(idCamara);
+        if (c.camara.isNull()) {
+            c.idCamara = idCamara;
+            c.camara = mestre.valueAt(i, mestre.fieldIndex(QStringLiteral("CAMARA"))).toString();
+            c.fechamento = mestre.valueAt(i, mestre.fieldIndex(QStringLiteral("DATA_FECHAMENTO_CAMARA"))).toDateTime();
+            c.maturacao = mestre.valueAt(i, mestre.fieldIndex(QStringLiteral("DESC_MATURACAO"))).toString()
+                          == QStringLiteral("MATURAÇÃO");
+        }
+        m_camaras.append(c);
+    }
+    m_destinos = destinos;
+}
+
+void R08MapaDados::moveTo(int index)
+{
+    if (index >= 0 && index < m_camaras.size())
+        m_posicao = index;
+}
+
+QVariant R08MapaDados::value(const QString &field) const
+{
+    if (m_camaras.isEmpty())
+        return QVariant();
+    const Camara &c = atual();
+    const QString nome = field.toUpper();
+    if (nome == QLatin1String("CAMARA"))
+        return c.camara;
+    if (nome == QLatin1String("METADES"))
+        return c.metades;
+    if (nome == QLatin1String("LOTES"))
+        return c.lotes;
+    if (nome == QLatin1String("NAO_CONFORMES"))
+        return c.naoConformes;
+    if (nome == QLatin1String("COM_ANOMALIAS"))
+        return c.comAnomalias;
+    if (nome == QLatin1String("ESTADO"))
+        return c.fechamento.isValid()
+                   ? QStringLiteral("Fechada em ") + c.fechamento.toString(QStringLiteral("dd/MM hh:mm"))
+                   : QStringLiteral("Aberta");
+    if (nome == QLatin1String("MATURACAO"))
+        return c.maturacao ? QStringLiteral("MATURAÇÃO") : QStringLiteral("SEM MATURAÇÃO");
+    if (nome == QLatin1String("SEQUESTRO"))
+        return c.sequestro ? QStringLiteral("SEQUESTRO") : QString();
+    if (nome == QLatin1String("CAPACIDADE"))
+        return c.capacidade ? QVariant(*c.capacidade) : QVariant();
+    throw data::Error(QStringLiteral("Campo %1 não encontrado no mapa das câmaras.").arg(field));
+}
+
+} // namespace r08
