@@ -25,6 +25,7 @@ const data::HostNames &hostNames()
         QStringLiteral("voran_user"),
         QStringLiteral("pkg_"),
         QStringLiteral("set_role"),
+        QString(), // the key that names the database belongs to the host's connection text
     };
     return names;
 }

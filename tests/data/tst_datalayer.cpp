@@ -428,7 +428,7 @@ private Q_SLOTS:
         QFETCH(QString, translated);
         QFETCH(QString, role);
         const HostNames loja{{QStringLiteral("loja")}, QStringLiteral("loja"), QStringLiteral("caixa"),
-                             QStringLiteral("pct_"), QStringLiteral("abre_papel")};
+                             QStringLiteral("pct_"), QStringLiteral("abre_papel"), QString()};
         const auto dialect = Dialect::create(engine, named ? loja : HostNames{});
         QCOMPARE(dialect->translate(QStringLiteral("SELECT loja.pct_caixa.saldo, SYSDATE FROM loja.venda, voran_pec.t")),
                  translated);
