@@ -230,7 +230,8 @@ namespace {
 
 // The pages (indices into the model, in printing order) as Qt's PDF writer paints
 // them.
-QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const PdfOptions &options)
+QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const PdfOptions &options,
+                       const Progress &progress)
 {
     QBuffer painted;
     painted.open(QIODevice::WriteOnly);
@@ -245,6 +246,7 @@ QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const Pd
         throw Error(QStringLiteral("o gerador de PDF não pôde iniciar."));
     DocumentPainter document;
     for (qsizetype i = 0; i < pages.size(); ++i) {
+        reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
         const Page &page = model.pages.at(pages.at(i));
         if (i > 0) {
             writer.setPageLayout(pageLayoutFor(page.size));
@@ -258,7 +260,8 @@ QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const Pd
 
 // The pages (indices into the model, in printing order) as a PDF in memory, then
 // completed with bookmarks and document properties and written whole or not at all.
-void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options)
+void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options,
+                   const Progress &progress)
 {
     auto fail = [&path](const QString &why) {
         return Error(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
@@ -284,8 +287,11 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
         // the own writer cannot embed.
         std::optional<QByteArray> written;
         if (!options.archival)
-            written = pdfdocument::writePages(model, pages, bookmarks, properties);
-        finished = written ? *written : pdfdocument::complete(paintedByQt(model, pages, options), bookmarks, properties);
+            written = pdfdocument::writePages(model, pages, bookmarks, properties, progress);
+        finished = written ? *written
+                           : pdfdocument::complete(paintedByQt(model, pages, options, progress), bookmarks, properties);
+    } catch (const Cancelled &) {
+        throw;
     } catch (const Error &e) {
         throw fail(e.message());
     } catch (const std::exception &e) {
@@ -322,15 +328,15 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
 
 } // namespace
 
-void writePdf(const PageModel &model, const QString &path, const PdfOptions &options)
+void writePdf(const PageModel &model, const QString &path, const PdfOptions &options, const Progress &progress)
 {
     QList<int> pages;
     for (int i = 0; i < model.pages.size(); ++i)
         pages.append(i);
-    writePdfPages(model, pages, path, options);
+    writePdfPages(model, pages, path, options, progress);
 }
 
-void printReport(const PageModel &model, QPrinter &printer)
+void printReport(const PageModel &model, QPrinter &printer, const Progress &progress)
 {
     // The dialog's range ("from/to", or a list such as 1-3,5) counts pages from 1.
     QList<int> numbers;
@@ -352,7 +358,7 @@ void printReport(const PageModel &model, QPrinter &printer)
             for (int number : numbers)
                 pages.append(number - 1);
         }
-        writePdfPages(model, pages, printer.outputFileName(), {});
+        writePdfPages(model, pages, printer.outputFileName(), {}, progress);
         return;
     }
     printer.setFullPage(true);
@@ -367,8 +373,17 @@ void printReport(const PageModel &model, QPrinter &printer)
                               .arg(printer.printerName()));
     DocumentPainter document;
     bool first = true;
+    int printed = 0;
     for (int copy = 0; copy < copies; ++copy) {
         for (int number : numbers) {
+            try {
+                reportProgress(progress, ProgressStep::Stage::Printing, ++printed);
+            } catch (const Cancelled &) {
+                // What the printer has of the job is thrown away.
+                printer.abort();
+                painter.end();
+                throw;
+            }
             const Page &page = model.pages.at(number - 1);
             if (!first) {
                 printer.setPageLayout(pageLayoutFor(page.size));
