@@ -168,10 +168,10 @@ void R08Report::aplicaOpcoes(const R08Parametros &parametros)
         elemento->setVisible(parametros.exibirConformePara);
 }
 
-reporting::PageModel R08Report::gera(const R08Parametros &parametros)
+reporting::PageModel R08Report::gera(const R08Parametros &parametros, const reporting::Progress &progresso)
 {
     aplicaOpcoes(parametros);
-    reporting::PageModel paginas = reporting::layoutReport(ppRel);
+    reporting::PageModel paginas = reporting::layoutReport(ppRel, progresso);
     // Who printed which line's day, for the document properties of a file.
     const data::DataSet &mestre = m_dados.cds_Relatorio;
     paginas.author = mestre.value(QStringLiteral("USUARIO")).toString();

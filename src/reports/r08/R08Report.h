@@ -4,6 +4,7 @@
 #include "R08TabelaResumo.h"
 #include "reporting/DataSetSource.h"
 #include "reporting/PageModel.h"
+#include "reporting/Progress.h"
 #include "reporting/Report.h"
 
 #include <QImage>
@@ -42,8 +43,8 @@ public:
     // The pages of the report for the data sets as the last command with rows left
     // them, with the check boxes of that command. The same page model goes to the
     // preview, the printer or a PDF file. Errors of the data sets (data::Error) stop
-    // it and leave no pages.
-    reporting::PageModel gera(const R08Parametros &parametros);
+    // it and leave no pages; so does a watcher that asks to stop (reporting::Cancelled).
+    reporting::PageModel gera(const R08Parametros &parametros, const reporting::Progress &progresso = {});
 
     // Print-time rules.
     void ppRelBeforePrint();         // before the first page of each generation

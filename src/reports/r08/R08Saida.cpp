@@ -12,15 +12,15 @@
 
 namespace r08 {
 
-void geraRelatorio(R08Command &command, const R08Destino &destino)
+void geraRelatorio(R08Command &command, const R08Destino &destino, const reporting::Progress &progresso)
 {
     data::Connection &conexao = command.conexao();
     R08Report ppRel(command.dados(), command.campos(), [&conexao] { return database::LogotipoEmpresa(conexao); });
-    const reporting::PageModel paginas = ppRel.gera(command.parametros());
+    const reporting::PageModel paginas = ppRel.gera(command.parametros(), progresso);
     if (destino.tipo == R08Destino::Tipo::Pdf) {
         reporting::PdfOptions opcoes;
         opcoes.archival = destino.pdfA;
-        reporting::writePdf(paginas, destino.arquivo, opcoes);
+        reporting::writePdf(paginas, destino.arquivo, opcoes, progresso);
         return;
     }
 
@@ -32,7 +32,7 @@ void geraRelatorio(R08Command &command, const R08Destino &destino)
                               : QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(destino.impressora));
     }
     QPrinter printer(impressora, QPrinter::HighResolution);
-    reporting::printReport(paginas, printer);
+    reporting::printReport(paginas, printer, progresso);
 }
 
 void exportaPlanilha(R08Command &command, const QString &arquivo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reporting/Progress.h"
+
 #include <QString>
 
 namespace r08 {
@@ -19,8 +21,9 @@ struct R08Destino
 // Lays out the report of the command's last run with data and sends it to the
 // destination, without a dialog: a PDF file, or the named (or default) printer.
 // Throws data::Error when the printer is not there and reporting::Error when the
-// file or the printer fails; a PDF is then not written at all.
-void geraRelatorio(R08Command &command, const R08Destino &destino);
+// file or the printer fails; a PDF is then not written at all. The watcher hears of
+// each page laid out, then of each page written or printed.
+void geraRelatorio(R08Command &command, const R08Destino &destino, const reporting::Progress &progresso = {});
 
 // The same day as the printed report of the command's last run with data, from the
 // same data sets: a workbook with the sheets "Carcaças", "Resumo" and "Legendas", or
