@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "TerminalProgress.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/ConnectionText.h"
@@ -180,7 +181,9 @@ int run(const ReportOptions &o, QTextStream &out)
     p.exibirAssinatura = o.signatures;
     p.incluirCamaraSequestro = o.quarantine;
 
-    if (command.executa(p) == r08::R08Command::Resultado::SemDados) {
+    TerminalProgress progress;
+    if (command.executa(p, progress.progress()) == r08::R08Command::Resultado::SemDados) {
+        progress.clear();
         out << r08::R08Command::mensagemSemDados() << Qt::endl;
         return 3;
     }
@@ -189,7 +192,7 @@ int run(const ReportOptions &o, QTextStream &out)
     if (!o.csv.isEmpty())
         r08::exportaCsv(command, o.csv);
     if (o.destino)
-        r08::geraRelatorio(command, *o.destino);
+        r08::geraRelatorio(command, *o.destino, progress.progress());
     return 0;
 }
 

@@ -89,19 +89,6 @@ reporting::Progress ReportProgress::progress()
     return [this](const reporting::ProgressStep &s) { return step(s); };
 }
 
-QString ReportProgress::describe(const reporting::ProgressStep &step)
-{
-    switch (step.stage) {
-    case reporting::ProgressStep::Stage::Reading:
-        return QStringLiteral("Consultando o banco de dados (%1)...").arg(step.count);
-    case reporting::ProgressStep::Stage::LayingOut:
-        return QStringLiteral("Montando a página %1...").arg(step.count);
-    case reporting::ProgressStep::Stage::Printing:
-        return QStringLiteral("Imprimindo a página %1...").arg(step.count);
-    }
-    return QString();
-}
-
 bool ReportProgress::step(const reporting::ProgressStep &step)
 {
     if (m_cancelled)
@@ -109,7 +96,7 @@ bool ReportProgress::step(const reporting::ProgressStep &step)
     if (!m_window && m_clock.elapsed() >= kWindowAfterMs)
         showWindow();
     if (m_window) {
-        m_text->setText(describe(step));
+        m_text->setText(reporting::progressText(step));
         // The window paints, and "Cancelar" and Escape reach it; the windows under it
         // take no input while it is shown.
         QCoreApplication::processEvents();

@@ -41,7 +41,6 @@ public:
     bool cancelled() const { return m_cancelled; }
     // The progress window, once shown.
     QWidget *window() const { return m_window; }
-    static QString describe(const reporting::ProgressStep &step);
 
 private:
     bool step(const reporting::ProgressStep &step);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <functional>
 
@@ -26,6 +28,20 @@ class Cancelled : public std::exception
 public:
     const char *what() const noexcept override { return "cancelado"; }
 };
+
+// What the step means to the user, in the user's language.
+inline QString progressText(const ProgressStep &step)
+{
+    switch (step.stage) {
+    case ProgressStep::Stage::Reading:
+        return QStringLiteral("Consultando o banco de dados (%1)...").arg(step.count);
+    case ProgressStep::Stage::LayingOut:
+        return QStringLiteral("Montando a página %1...").arg(step.count);
+    case ProgressStep::Stage::Printing:
+        return QStringLiteral("Imprimindo a página %1...").arg(step.count);
+    }
+    return QString();
+}
 
 // Tells the watcher, when there is one, and throws Cancelled when it asks to stop.
 inline void reportProgress(const Progress &progress, ProgressStep::Stage stage, int count)
