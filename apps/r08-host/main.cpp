@@ -126,6 +126,9 @@ int main(int argc, char **argv)
         connectionText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    // The product's name, which the module's message boxes carry as their title.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+
     const std::string path = moduleDirectory() + "/libr08.so";
     void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {

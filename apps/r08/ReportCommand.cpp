@@ -1,6 +1,7 @@
 #include "ReportCommand.h"
 
 #include "CommandLine.h"
+#include "TerminalProgress.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/DataSet.h"
@@ -221,11 +222,13 @@ int run(const ReportOptions &o, QTextStream &out)
     p.incluirCamaraSequestro = o.quarantine;
     p.incluirMapa = o.map;
 
-    if (command.executa(p) == r08::R08Command::Resultado::SemDados) {
+    TerminalProgress progress;
+    if (command.executa(p, progress.progress()) == r08::R08Command::Resultado::SemDados) {
+        progress.clear();
         out << r08::R08Command::mensagemSemDados() << Qt::endl;
         return 3;
     }
-    r08::geraSaidas(command, o.saidas);
+    r08::geraSaidas(command, o.saidas, progress.progress());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "SilentAbort.h"
 #include "data/Error.h"
 #include "reporting/Error.h"
+#include "reporting/Progress.h"
 
 namespace forms {
 
@@ -13,6 +14,8 @@ bool handleEvent(QWidget *window, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const SilentAbort &) {
+    } catch (const reporting::Cancelled &) {
+        // The user stopped the work: nothing to say.
     } catch (const data::Error &e) {
         showError(window, e.message());
     } catch (const reporting::Error &e) {

@@ -11,7 +11,8 @@ namespace forms {
 // - an error that escapes the handler (data::Error, reporting::Error or any
 //   std::exception) ends the
 //   user's action and is shown in the standard error box; the window stays open;
-// - a SilentAbort ends the action with no message.
+// - a SilentAbort, or work the user cancelled (reporting::Cancelled), ends the action
+//   with no message.
 // Returns true when the handler ran to its end.
 bool handleEvent(QWidget *window, const std::function<void()> &handler);
 

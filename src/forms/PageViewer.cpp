@@ -3,9 +3,11 @@
 #include "PrintReport.h"
 #include "reporting/Painters.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 namespace forms {
 
@@ -50,6 +52,7 @@ PageViewer::PageViewer(QWidget *parent) : QScrollArea(parent), m_sheet(new Sheet
     setAlignment(Qt::AlignCenter);
     setBackgroundRole(QPalette::Dark);
     setWidget(m_sheet);
+    setFocusPolicy(Qt::NoFocus);
     m_sheet->resize(2 * DeadSpace, 2 * DeadSpace);
 }
 
@@ -149,6 +152,30 @@ void PageViewer::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     if (m_zoomMode != ZoomMode::Percentage)
         render();
+}
+
+void PageViewer::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int delta = event->angleDelta().y();
+    const int page = absolutePageNo();
+    if (delta < 0 && bar->value() == bar->maximum() && page < pageCount()) {
+        nextPage();
+        bar->setValue(bar->minimum());
+    } else if (delta > 0 && bar->value() == bar->minimum() && page > 1) {
+        priorPage();
+        bar->setValue(bar->maximum());
+    } else {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PageViewer::mousePressEvent(QMouseEvent *event)
+{
+    QScrollArea::mousePressEvent(event);
+    Q_EMIT clicked();
 }
 
 // The resolution at which the page fills the view's width, or the whole view.

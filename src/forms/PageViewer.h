@@ -15,7 +15,10 @@ namespace forms {
 // model when told to generate.
 //
 // Page numbers count from 1; a page number outside 1..pageCount() goes to the
-// nearest page (the first or the last).
+// nearest page (the first or the last). The wheel goes on through the pages: past
+// the bottom of a page to the top of the next, past the top to the bottom of the
+// one before. The viewer takes no focus: a click on it leaves the keys with the
+// window's controls, and tells the window (clicked()).
 class PageViewer : public QScrollArea
 {
     Q_OBJECT
@@ -58,9 +61,12 @@ public:
 Q_SIGNALS:
     void pageChanged();
     void statusChanged();
+    void clicked();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     class Sheet;

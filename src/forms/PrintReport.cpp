@@ -1,8 +1,10 @@
 #include "PrintReport.h"
 
+#include "ReportProgress.h"
 #include "reporting/Painters.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -10,12 +12,27 @@
 
 namespace forms {
 
+namespace {
+
+// The folder of the last file printed to while the module is loaded.
+QString &lastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
 QString suggestedPdfFile(const reporting::PageModel &model)
 {
     const QString name = model.title.isEmpty() ? QStringLiteral("relatorio") : model.title;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    QString folder = lastPdfFolder();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        // Many machines have no documents folder, though the system names one.
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+    }
     return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
@@ -33,7 +50,11 @@ bool printWithDialog(QWidget *parent, const reporting::PageModel &model)
         file->setText(suggestedPdfFile(model));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    reporting::printReport(model, printer);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        lastPdfFolder() = QFileInfo(printer.outputFileName()).absolutePath();
+    ReportProgress progress(parent);
+    reporting::printReport(model, printer, progress.progress());
+    progress.end();
     return true;
 }
 

@@ -8,12 +8,15 @@ namespace forms {
 
 // Prints a report the way the application prints every report: the print dialog
 // first asks for printer (or PDF file), pages and copies; then the pages are
-// painted on that printer, the job named after the report's title. Returns false
-// when the user cancelled the dialog. Printing errors throw reporting::Error.
+// painted on that printer, the job named after the report's title, with the progress
+// of ReportProgress. Returns false when the user cancelled the dialog. Printing
+// errors throw reporting::Error; printing stopped by the user throws
+// reporting::Cancelled.
 bool printWithDialog(QWidget *parent, const reporting::PageModel &model);
 
 // The file the print dialog suggests for printing to PDF: the report's title with
-// ".pdf" in the user's documents folder.
+// ".pdf" in the folder of the last file printed to while the module is loaded; at
+// first in the user's documents folder, or the home folder where there is none.
 QString suggestedPdfFile(const reporting::PageModel &model);
 
 } // namespace forms

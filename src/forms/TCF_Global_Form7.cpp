@@ -2,6 +2,7 @@
 
 #include "HandleEvent.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -68,6 +68,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
     // or maximise button is asked of the window manager.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
+    forms::keepFromMinimising(this);
     setFixedSize(615, 335);
     setFont(forms::windowFont());
 
@@ -109,21 +110,8 @@ TCF_Global_Form7::~TCF_Global_Form7()
 void TCF_Global_Form7::setVisible(bool visible)
 {
     if (visible && !isVisible() && !testAttribute(Qt::WA_Moved))
-        centreOnScreen();
+        forms::placeOverOpeningWindow(this);
     QDialog::setVisible(visible);
-}
-
-// On the screen of the window the user works in (the host's), else on the primary
-// screen; never over the module's hidden owner, which stands at the screen's corner.
-void TCF_Global_Form7::centreOnScreen()
-{
-    const QWidget *active = QApplication::activeWindow();
-    QScreen *screen = active ? active->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect place(QPoint(), frameGeometry().size());
-    place.moveCenter(screen->availableGeometry().center());
-    move(place.topLeft());
 }
 
 void TCF_Global_Form7::resizeEvent(QResizeEvent *event)

@@ -32,7 +32,9 @@ public:
     explicit TCF_Global_Form7(QWidget *parent = nullptr);
     ~TCF_Global_Form7() override;
 
-    // The first showing centres the window on the screen, unless it was placed.
+    // The first showing centres the window over the window it is opened from (on the
+    // screen when there is none), and makes it transient for that window; unless it
+    // was placed.
     void setVisible(bool visible) override;
 
     void setOnExit(QWidget *control, Handler handler);
@@ -70,7 +72,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void centreOnScreen();
     bool previewKey(QObject *receiver, QKeyEvent *event);
     void runExitHandler(QObject *control);
 

@@ -1,10 +1,12 @@
 #include "TCF_Preview7.h"
 
+#include "BusyInput.h"
 #include "HandleEvent.h"
 #include "PageViewer.h"
 #include "database/StrToInt.h"
 #include "TNumEdit.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,6 +83,11 @@ TCF_Preview7::TCF_Preview7(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CF_Preview7"));
     setWindowTitle(QStringLiteral("Visualização"));
+    // Opened maximised, it offers maximise and close; never minimise, which would
+    // leave the windows under this modal one blocked with nothing to bring it back.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    forms::keepFromMinimising(this);
     resize(941, 658);
     setFont(forms::windowFont());
 
@@ -216,6 +223,9 @@ void TCF_Preview7::bind()
     connect(AdrockComboBox1, &QComboBox::activated, this, [this] { run([this] { AdrockComboBox1Change(); }); });
     connect(ppViewer1, &forms::PageViewer::pageChanged, this, &TCF_Preview7::ppViewer1PageChange);
     connect(ppViewer1, &forms::PageViewer::statusChanged, this, &TCF_Preview7::ppViewer1StatusChange);
+    // After a click on the page the page box has the keys, so that they go on
+    // turning the pages.
+    connect(ppViewer1, &forms::PageViewer::clicked, this, [this] { NumEdit1->setFocus(Qt::MouseFocusReason); });
     connect(Imprime1, &QAction::triggered, B_Imprime, &QToolButton::click);
     connect(Irparapgina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
     connect(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
@@ -232,6 +242,12 @@ void TCF_Preview7::Execute(Report report)
     s_current = this;
     ppViewer1->setReport(std::move(report));
     setWindowState(windowState() | Qt::WindowMaximized);
+    // The pages are generated, and the first one drawn, before the window appears:
+    // it never shows an empty frame while they are made.
+    ppViewer1->generate();
+    // Escape pressed while they were made: the user no longer wants them.
+    if (forms::escapePressedWhileBusy())
+        return;
     exec();
 }
 
@@ -250,12 +266,13 @@ void TCF_Preview7::FormShow()
 }
 
 // The page box is the first control to take the focus: the report is generated as
-// the window opens.
+// the window opens, unless Execute generated it just before.
 void TCF_Preview7::NumEdit1Enter()
 {
     if (Executed)
         return;
-    ppViewer1->generate();
+    if (!ppViewer1->isGenerated())
+        ppViewer1->generate();
     Executed = true;
 }
 

@@ -21,8 +21,9 @@ class PageViewer;
 
 // The on-screen preview of a report: a maximised modal window with close and print
 // commands, paging buttons and a page box, a zoom list, the page viewer and a status
-// line. It shows whatever page model its caller's generator produces; the report is
-// generated when the page box first takes the focus, that is as the window opens.
+// line. It shows whatever page model its caller's generator produces. Execute
+// generates the report before the window appears; a window shown otherwise generates
+// it when the page box first takes the focus, that is as the window opens.
 //
 // Use: create, Execute(report), release when Execute returns.
 class TCF_Preview7 : public QDialog
@@ -35,8 +36,10 @@ public:
     explicit TCF_Preview7(QWidget *parent = nullptr);
     ~TCF_Preview7() override;
 
-    // Shows the report modally; returns when the window closes. The window becomes
-    // the module's current preview window while it lives.
+    // Generates the report, then shows it modally; returns when the window closes.
+    // Errors of the generator reach the caller, and Escape pressed meanwhile ends it:
+    // nothing is shown then. The window
+    // becomes the module's current preview window while it lives.
     void Execute(Report report);
     // The preview window shown last, while it exists.
     static TCF_Preview7 *current();

@@ -6,6 +6,7 @@
 #include "forms/HandleEvent.h"
 #include "forms/SilentAbort.h"
 #include "forms/WindowLook.h"
+#include "forms/WindowPlacement.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,6 +48,11 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
     : QDialog(parent), query(connection), cdsMain(&query)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
+    // A modal dialog offers the window manager no minimise or maximise: minimised, it
+    // would leave the window under it blocked with nothing to bring it back.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    forms::keepFromMinimising(this);
     setFont(forms::windowFont());
 
     // Toolbar: a white strip with flat buttons and a line under it.
@@ -274,6 +280,13 @@ void LookupDialog::Localizar1Click()
 void LookupDialog::Word_SearchChange()
 {
     B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void LookupDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        forms::placeOverOpeningWindow(this);
+    QDialog::setVisible(visible);
 }
 
 void LookupDialog::showEvent(QShowEvent *event)

@@ -71,6 +71,8 @@ protected:
     void Localizar1Click();
     void Word_SearchChange();
 
+    // Each opening centres the dialog over the window it is opened from.
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

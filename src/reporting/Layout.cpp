@@ -7,7 +7,7 @@
 
 namespace reporting {
 
-PageModel layoutReport(Report &report)
+PageModel layoutReport(Report &report, const Progress &progress)
 {
     PageModel model;
     model.title = report.documentTitle();
@@ -20,6 +20,7 @@ PageModel layoutReport(Report &report)
     PageFlow pages(pass, report);
     ReportRun run(pass, report, pages, 0, pages.width());
     pages.setRun(run);
+    pages.setProgress(progress);
     run.reposition();
     pages.startPage();
     run.run(pages.y());

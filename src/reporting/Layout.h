@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageModel.h"
+#include "Progress.h"
 
 namespace reporting {
 
@@ -10,6 +11,8 @@ class Report;
 // every band's as it prints; reads the data sources from their first row. The same
 // report with the same data and generation time gives the same page model. Errors
 // of the data sources (data::Error) end the layout and leave no page model.
-PageModel layoutReport(Report &report);
+// The watcher hears of each page as it begins; when it asks to stop, the layout
+// throws Cancelled and leaves no page model either.
+PageModel layoutReport(Report &report, const Progress &progress = {});
 
 } // namespace reporting

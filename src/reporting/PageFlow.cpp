@@ -36,6 +36,8 @@ void PageFlow::startPage()
     page.size = m_report.pageSize();
     m_pass.model().pages.append(page);
     m_page = int(m_pass.model().pages.size()) - 1;
+    if (m_progress)
+        reportProgress(*m_progress, ProgressStep::Stage::LayingOut, m_page + 1);
     m_y = m_report.margins().top();
     m_inFrame = true;
     m_pass.printBand(m_report.pageHeader(), *this, *m_run);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Flow_p.h"
+#include "Progress.h"
 
 namespace reporting {
 
@@ -16,6 +17,8 @@ public:
     PageFlow(LayoutPass &pass, Report &report);
 
     void setRun(ReportRun &run) { m_run = &run; }
+    // Told as each page begins; not owned.
+    void setProgress(const Progress &progress) { m_progress = &progress; }
     void startPage();
     void finishPage();
 
@@ -36,6 +39,7 @@ private:
     LayoutPass &m_pass;
     Report &m_report;
     ReportRun *m_run = nullptr;
+    const Progress *m_progress = nullptr;
     int m_page = -1;
     double m_y = 0, m_areaTop = 0;
     bool m_inFrame = false; // printing the page header or footer

@@ -232,7 +232,8 @@ Q_LOGGING_CATEGORY(lcPdf, "r08.pdf", QtWarningMsg)
 
 // The pages (indices into the model, in printing order) as Qt's PDF writer paints
 // them.
-QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const PdfOptions &options)
+QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const PdfOptions &options,
+                       const Progress &progress)
 {
     QBuffer painted;
     painted.open(QIODevice::WriteOnly);
@@ -247,6 +248,7 @@ QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const Pd
         throw Error(QStringLiteral("o gerador de PDF não pôde iniciar."));
     DocumentPainter document;
     for (qsizetype i = 0; i < pages.size(); ++i) {
+        reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
         const Page &page = model.pages.at(pages.at(i));
         if (i > 0) {
             writer.setPageLayout(pageLayoutFor(page.size));
@@ -260,7 +262,8 @@ QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const Pd
 
 // The pages (indices into the model, in printing order) as a PDF in memory, completed
 // with bookmarks and document properties. Throws Error with the reason alone.
-QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOptions &options)
+QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOptions &options,
+                    const Progress &progress)
 {
     if (pages.isEmpty())
         throw Error(QStringLiteral("o relatório não tem páginas."));
@@ -281,13 +284,16 @@ QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOp
         // the own writer cannot embed.
         std::optional<QByteArray> written;
         if (!options.archival)
-            written = pdfdocument::writePages(model, pages, bookmarks, properties);
+            written = pdfdocument::writePages(model, pages, bookmarks, properties, progress);
         if (written)
             qCInfo(lcPdf) << "escritor próprio:" << pages.size() << "páginas";
         else
             qCInfo(lcPdf) << "QPdfWriter:" << pages.size() << "páginas"
                           << (options.archival ? "(arquivo PDF/A)" : "(uma fonte que o escritor próprio não embute)");
-        return written ? *written : pdfdocument::complete(paintedByQt(model, pages, options), bookmarks, properties);
+        return written ? *written
+                       : pdfdocument::complete(paintedByQt(model, pages, options, progress), bookmarks, properties);
+    } catch (const Cancelled &) {
+        throw;
     } catch (const Error &) {
         throw;
     } catch (const std::exception &e) {
@@ -298,11 +304,12 @@ QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOp
 const QString kPdfFile = QStringLiteral("arquivo PDF");
 
 // The pages as a PDF file, written whole or not at all.
-void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options)
+void writePdfPages(const PageModel &model, const QList<int> &pages, const QString &path, const PdfOptions &options,
+                   const Progress &progress)
 {
     QByteArray finished;
     try {
-        finished = pdfPages(model, pages, options);
+        finished = pdfPages(model, pages, options, progress);
     } catch (const Error &e) {
         throw writeError(kPdfFile, path, e.message());
     }
@@ -321,17 +328,17 @@ QList<int> everyPage(const PageModel &model)
 
 } // namespace
 
-void writePdf(const PageModel &model, const QString &path, const PdfOptions &options)
+void writePdf(const PageModel &model, const QString &path, const PdfOptions &options, const Progress &progress)
 {
-    writePdfPages(model, everyPage(model), path, options);
+    writePdfPages(model, everyPage(model), path, options, progress);
 }
 
-QByteArray pdfData(const PageModel &model, const PdfOptions &options)
+QByteArray pdfData(const PageModel &model, const PdfOptions &options, const Progress &progress)
 {
-    return pdfPages(model, everyPage(model), options);
+    return pdfPages(model, everyPage(model), options, progress);
 }
 
-void printReport(const PageModel &model, QPrinter &printer)
+void printReport(const PageModel &model, QPrinter &printer, const Progress &progress)
 {
     // The dialog's range ("from/to", or a list such as 1-3,5) counts pages from 1.
     QList<int> numbers;
@@ -353,7 +360,7 @@ void printReport(const PageModel &model, QPrinter &printer)
             for (int number : numbers)
                 pages.append(number - 1);
         }
-        writePdfPages(model, pages, printer.outputFileName(), {});
+        writePdfPages(model, pages, printer.outputFileName(), {}, progress);
         return;
     }
     printer.setFullPage(true);
@@ -368,8 +375,17 @@ void printReport(const PageModel &model, QPrinter &printer)
                               .arg(printer.printerName()));
     DocumentPainter document;
     bool first = true;
+    int printed = 0;
     for (int copy = 0; copy < copies; ++copy) {
         for (int number : numbers) {
+            try {
+                reportProgress(progress, ProgressStep::Stage::Printing, ++printed);
+            } catch (const Cancelled &) {
+                // What the printer has of the job is thrown away.
+                printer.abort();
+                painter.end();
+                throw;
+            }
             const Page &page = model.pages.at(number - 1);
             if (!first) {
                 printer.setPageLayout(pageLayoutFor(page.size));

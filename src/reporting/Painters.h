@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageModel.h"
+#include "Progress.h"
 
 #include <QImage>
 #include <QString>
@@ -32,10 +33,15 @@ struct PdfOptions
 // document properties and its outline as the file's bookmarks. The file is written
 // whole or not at all: an existing file of that name is replaced only once the new
 // one is complete. Throws reporting::Error naming the path on failure.
-void writePdf(const PageModel &model, const QString &path, const PdfOptions &options = {});
+void writePdf(const PageModel &model, const QString &path, const PdfOptions &options = {},
+              const Progress &progress = {});
 // The same PDF in memory, for a caller that writes it with other files (FileBatch).
-// Throws reporting::Error with the reason alone.
-QByteArray pdfData(const PageModel &model, const PdfOptions &options = {});
+// Throws reporting::Error with the reason alone, or Cancelled.
+QByteArray pdfData(const PageModel &model, const PdfOptions &options = {}, const Progress &progress = {});
+//
+// The watcher of writePdf, pdfData and printReport hears of each page as it is written
+// or printed; when it asks to stop they throw Cancelled: no file is written, and a
+// printer's job is aborted.
 
 // Prints the report on a printer the caller has set up (usually through the print
 // dialog): the printer's from/to page range (none: every page) and copy count are
@@ -43,6 +49,6 @@ QByteArray pdfData(const PageModel &model, const PdfOptions &options = {});
 // file writes it as writePdf does (bookmarks of the printed pages included). Throws
 // reporting::Error when the printer cannot start or the range holds no page of the
 // report.
-void printReport(const PageModel &model, QPrinter &printer);
+void printReport(const PageModel &model, QPrinter &printer, const Progress &progress = {});
 
 } // namespace reporting

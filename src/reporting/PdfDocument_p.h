@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageModel.h"
+#include "Progress.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,9 +44,10 @@ QByteArray complete(const QByteArray &pdf, const QVector<Bookmark> &bookmarks, c
 // the way complete() finishes one: texts as runs of glyphs with the fonts embedded
 // (only the glyphs used), rules, fills and images. Nothing when a font of the pages
 // cannot be embedded this way (it has no TrueType outlines, or its licence forbids
-// it). Throws std::exception when the document cannot be made.
+// it). Throws std::exception when the document cannot be made, and Cancelled when
+// the watcher, told of each page, asks to stop.
 std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &pages, const QVector<Bookmark> &bookmarks,
-                                     const Properties &properties);
+                                     const Properties &properties, const Progress &progress = {});
 
 // Adds the outline and the document information to a document and writes it out.
 QByteArray finish(QPDF &document, const QVector<Bookmark> &bookmarks, const Properties &properties);

@@ -593,7 +593,7 @@ private:
 } // namespace
 
 std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &pages, const QVector<Bookmark> &bookmarks,
-                                     const Properties &properties)
+                                     const Properties &properties, const Progress &progress)
 {
     QPDF document;
     document.emptyPDF();
@@ -601,8 +601,10 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
         // A model made by hand brings no shapes: its texts are shaped here.
         TextShapes own;
         PageWriter writer(document, model.shapes ? *model.shapes : own);
-        for (const int page : pages)
-            writer.add(model.pages.at(page));
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
+            writer.add(model.pages.at(pages.at(i)));
+        }
         writer.finish();
     } catch (const NotEmbeddable &) {
         return std::nullopt;

@@ -17,6 +17,7 @@ void ModalAnswerer::poll()
         return;
     if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
         m_texts.append(box->text());
+        m_titles.append(box->windowTitle());
         m_icons.append(box->icon());
         if (QAbstractButton *button = box->button(m_answer))
             button->click();

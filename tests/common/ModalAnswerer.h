@@ -12,7 +12,7 @@ class QDialog;
 
 // Answers the modal windows that open while it lives, the way a user would, so that
 // a test can drive code that shows message boxes or modal dialogs. Message boxes are
-// recorded (text and icon) and answered with the given button; any other modal
+// recorded (text, icon and title) and answered with the given button; any other modal
 // dialog is handed to the dialog handler (by default it is rejected).
 //
 //   ModalAnswerer answerer;
@@ -28,6 +28,7 @@ public:
     void setDialogHandler(std::function<void(QDialog *)> handler) { m_dialogHandler = std::move(handler); }
 
     QStringList texts() const { return m_texts; }
+    QStringList titles() const { return m_titles; }
     QList<QMessageBox::Icon> icons() const { return m_icons; }
     int count() const { return int(m_texts.size()); }
 
@@ -38,6 +39,7 @@ private:
     std::function<void(QDialog *)> m_dialogHandler;
     QTimer m_timer;
     QStringList m_texts;
+    QStringList m_titles;
     QList<QMessageBox::Icon> m_icons;
     QList<QPointer<QDialog>> m_handled;
 };

@@ -20,17 +20,25 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
-// Runs a test's steps while a window runs modally, and closes the window afterwards
-// if the steps did not (a failed check returns early from the steps).
+// Runs a test's steps once a window runs modally (it shows once its pages are made),
+// and closes the window afterwards if the steps did not (a failed check returns early
+// from the steps).
 static void whileModal(QDialog *window, const std::function<void()> &steps)
 {
-    QTimer::singleShot(0, window, [window, steps] {
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, steps, poll] {
+        if (!window->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
         steps();
         if (window->isVisible())
             window->close();
     });
+    poll->start(10);
 }
 
 class tst_TCF_Preview7 : public QObject
@@ -110,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(!preview.isVisible());
     }
 
-    // Escape pressed while the pages are being built closes the window as soon as
+    // Escape pressed while the pages are being built: the window does not open once
     // they are ready, whether the key went to the preview or to the window under it.
     void escapeWhileBuilding_data()
     {
@@ -294,6 +302,47 @@ private Q_SLOTS:
             QFAIL("unknown position");
     }
 
+    // A click on the page leaves the keys turning the pages, wherever the focus was;
+    // the wheel goes on through the pages too.
+    void keysAndWheelAfterAClickOnThePage_data()
+    {
+        QTest::addColumn<bool>("fromZoomList");
+        QTest::newRow("focus in the page box") << false;
+        QTest::newRow("focus in the zoom list") << true;
+    }
+
+    void keysAndWheelAfterAClickOnThePage()
+    {
+        QFETCH(bool, fromZoomList);
+        if (fromZoomList)
+            m_preview->AdrockComboBox1->setFocus();
+        QWidget *page = viewer()->widget();
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->window(), m_preview.get());
+        for (int i = 0; i < 100 && viewer()->absolutePageNo() == 1; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(viewer()->absolutePageNo(), 2);
+        QCOMPARE(sv()->value(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(viewer()->absolutePageNo(), 5);
+        QCOMPARE(m_preview->NumEdit1->value(), 5.0);
+
+        const auto wheel = [this, page](int delta) {
+            QWheelEvent event(QPointF(10, 10), page->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewer()->viewport(), &event);
+        };
+        sv()->setValue(0);
+        wheel(120); // up, at the top of page 5: the bottom of page 4
+        QCOMPARE(viewer()->absolutePageNo(), 4);
+        QCOMPARE(sv()->value(), sv()->maximum());
+        wheel(-120); // down, at the bottom of page 4: the top of page 5
+        QCOMPARE(viewer()->absolutePageNo(), 5);
+        QCOMPARE(sv()->value(), 0);
+    }
+
     void pageBoxTakesWholeNumbersOnly()
     {
         TNumEdit *box = m_preview->NumEdit1;
@@ -457,13 +506,17 @@ private Q_SLOTS:
     {
         TCF_Print_Form7 form;
         QPointer<TCF_Preview7> shown;
-        QTimer::singleShot(0, &form, [&] {
-            QTRY_VERIFY(TCF_Preview7::current() && TCF_Preview7::current()->isVisible());
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &form, [&] {
+            if (!TCF_Preview7::current() || !TCF_Preview7::current()->isVisible())
+                return;
+            poll.stop();
             shown = TCF_Preview7::current();
             QVERIFY(shown->parent() == nullptr);
             QCOMPARE(shown->ppViewer1->pageCount(), 2);
             shown->close();
         });
+        poll.start(10);
         form.Preview(&form, [] { return samplePages(2); });
         QVERIFY(shown);
         QVERIFY(!shown->isVisible());

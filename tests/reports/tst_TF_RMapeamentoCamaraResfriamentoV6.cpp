@@ -34,6 +34,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QThread>
 #include <QToolButton>
 #include <QScopeGuard>
 #include <QtTest>
@@ -42,6 +44,7 @@ namespace {
 
 const QString kSemDados = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
 const QString kSemData = QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. ");
+const QString kInformeAData = QStringLiteral("Atenção! Informe a Data do Abate. ");
 
 // What the lookup dialog was given and what the scratch table held when it opened.
 struct Pesquisa
@@ -131,6 +134,15 @@ private:
     }
 
     void clica(QToolButton *button) const { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Closes each preview the commands open, counting them.
+    static void contaVisualizacoes(ModalAnswerer &answerer, int &previews)
+    {
+        answerer.setDialogHandler([&previews](QDialog *d) {
+            ++previews;
+            d->close();
+        });
+    }
 
     // The window active again once a message box has gone, as the window manager
     // makes it (the offscreen platform leaves no window active).
@@ -670,7 +682,7 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<bool>("print");
         QTest::newRow("preview, a day without slaughter") << QDate(2020, 1, 1) << false;
-        QTest::newRow("print, no date") << QDate() << true;
+        QTest::newRow("print, a day without slaughter") << QDate(2020, 1, 2) << true;
     }
 
     void mensagemSemMapeamento()
@@ -689,6 +701,135 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts(), QStringList{kSemDados});
         QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Information});
         QCOMPARE(dialogs, 0);
+    }
+
+    // A missing or half-typed date is not answered with "nothing found": a warning
+    // says what is missing, the focus goes back to the date and no statement runs.
+    void dataFaltandoAvisaENaoExecutaNada_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("preview, empty editor") << "" << "B_Visualiza";
+        QTest::newRow("print, empty editor") << "" << "B_Imprime";
+        QTest::newRow("preview, half typed") << "1512" << "B_Visualiza";
+        QTest::newRow("print, the zero day") << "30121899" << "B_Imprime";
+    }
+
+    void dataFaltandoAvisaENaoExecutaNada()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        Janela &w = *m_janela;
+        r08::MaskedDateEdit *editor = w.cxDateEditDataAbate;
+        editor->setDate(QDate());
+        editor->setCursorPosition(0);
+        QTest::keyClicks(editor, typed);
+        digita(w.edtDestinos, QStringLiteral("UE"));
+        int statements = 0;
+        const QMetaObject::Connection counting =
+            connect(&conexao(), &data::Connection::executed, this, [&statements] { ++statements; });
+        int dialogs = 0;
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++dialogs;
+            d->reject();
+        });
+        clica(w.findChild<QToolButton *>(button));
+        disconnect(counting);
+        QCOMPARE(answerer.texts(), QStringList{kInformeAData});
+        QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+        QCOMPARE(statements, 0);
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(editor));
+    }
+
+    // Message boxes carry the name the host gives its application; where it gave none,
+    // the module's name, never the program's file name.
+    void tituloDasMensagens()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(QDate());
+        ModalAnswerer answerer;
+        clica(w.B_Visualiza);
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Sistema da Planta"));
+        clica(w.B_Visualiza);
+        QGuiApplication::setApplicationDisplayName(QString());
+        QCOMPARE(answerer.titles(), (QStringList{QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"),
+                                      QStringLiteral("Sistema da Planta")}));
+    }
+
+    // From the click until the work is done the wait cursor shows; the preview comes
+    // with the cursor given back.
+    void cursorDeEsperaDuranteOComando()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        QList<int> during;
+        const QMetaObject::Connection reading = connect(&conexao(), &data::Connection::executed, this, [&during] {
+            during << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+        });
+        int previews = 0;
+        bool cursorBackInPreview = false;
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *d) {
+            ++previews;
+            cursorBackInPreview = !QApplication::overrideCursor();
+            d->close();
+        });
+        clica(w.B_Visualiza);
+        disconnect(reading);
+        QVERIFY(!during.isEmpty());
+        QCOMPARE(during, QList<int>(during.size(), int(Qt::WaitCursor)));
+        QCOMPARE(previews, 1);
+        QVERIFY(cursorBackInPreview);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A slow server: past half a second a progress window says what is happening;
+    // "Cancelar", or Escape, stops the work with nothing shown, and the window goes
+    // on working.
+    void progressoECancelar_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancelar") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void progressoECancelar()
+    {
+        QFETCH(bool, escape);
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        QString caption;
+        bool cancelled = false;
+        const QMetaObject::Connection slow = connect(&conexao(), &data::Connection::executed, this, [&] {
+            QThread::msleep(200);
+            auto *progress = w.findChild<QWidget *>(QStringLiteral("ProgressoDoRelatorio"));
+            if (cancelled || !progress || !progress->isVisible())
+                return;
+            caption = progress->findChild<QLabel *>(QStringLiteral("lblProgresso"))->text();
+            if (escape)
+                QTest::keyClick(progress, Qt::Key_Escape);
+            else
+                QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+            cancelled = true;
+        });
+        int previews = 0;
+        ModalAnswerer answerer;
+        contaVisualizacoes(answerer, previews);
+        clica(w.B_Visualiza);
+        disconnect(slow);
+        QVERIFY(cancelled);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Consultando o banco de dados \\(\\d+\\)\\.\\.\\.$")).match(caption).hasMatch(),
+                 qPrintable(caption));
+        QCOMPARE(previews, 0);
+        QCOMPARE(answerer.texts(), QStringList());
+        QVERIFY(!QApplication::overrideCursor());
+        QTRY_VERIFY(!w.findChild<QWidget *>(QStringLiteral("ProgressoDoRelatorio")));
+
+        clica(w.B_Visualiza);
+        QCOMPARE(previews, 1);
+        QCOMPARE(answerer.texts(), QStringList());
     }
 
     // "Exibir Assinaturas" and "Incluir Câmaras Sequestro" switch their report
@@ -750,10 +891,7 @@ private Q_SLOTS:
             });
         int previews = 0;
         ModalAnswerer answerer;
-        answerer.setDialogHandler([&](QDialog *d) {
-            ++previews;
-            d->close();
-        });
+        contaVisualizacoes(answerer, previews);
         clica(w.B_Visualiza);
         disconnect(reading);
         QVERIFY(key);
@@ -770,26 +908,36 @@ private Q_SLOTS:
     }
 
     // The print button prints the report through the print dialog: here to a PDF
-    // file, as a user may choose. The dialog suggests the report's name in the user's
-    // documents; the document carries that name as its title.
+    // file, as a user may choose. The dialog suggests the report's name in a folder
+    // that exists (the user's documents, else the home folder), and then in the folder
+    // chosen last; the document carries that name as its title.
     void imprimePeloDialogoDeImpressao()
     {
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
         digita(w.edtCamara, QStringLiteral("3"));
         QTemporaryDir dir;
+        const QString nome = QStringLiteral("Mapeamento de Câmaras de Resfriamento.pdf");
         const QString path = dir.filePath(QStringLiteral("r08.pdf"));
+        const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString pasta = QDir(documentos).exists() ? documentos : QDir::homePath();
+        QStringList suggested;
         int dialogs = 0;
         ModalAnswerer answerer;
         answerer.setDialogHandler([&](QDialog *d) {
+            const auto fecha = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
             ++dialogs;
             QVERIFY(qobject_cast<QPrintDialog *>(d));
             auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
             QVERIFY(file);
-            QCOMPARE(file->text(), QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                       .filePath(QStringLiteral("Mapeamento de Câmaras de Resfriamento.pdf")));
-            file->setText(path);
-            d->accept();
+            suggested << file->text();
+            if (dialogs == 1) {
+                file->setText(path);
+                d->accept();
+            }
         });
         clica(w.B_Imprime);
         QCOMPARE(dialogs, 1);
@@ -802,6 +950,9 @@ private Q_SLOTS:
         QVERIFY2(!texto.contains(QStringLiteral("Câmara Doze")), qPrintable(texto));
         QCOMPARE(pdftools::outline(path),
                  (QStringList{QStringLiteral("3 - Câmara Três @ 1"), QStringLiteral("Resumo @ 2")}));
+
+        clica(w.B_Imprime);
+        QCOMPARE(suggested, (QStringList{QDir(pasta).filePath(nome), QDir(dir.path()).filePath(nome)}));
     }
 
     // A failing statement ends the command with the database's text; the window

@@ -7,6 +7,7 @@
 #include "database/RotinasBanco.h"
 #include "database/StrToInt.h"
 
+#include <QScopeGuard>
 
 namespace r08 {
 
@@ -111,13 +112,32 @@ void R08Command::PreparaFiltroCamaraSequestro()
     m_campos.considerarCamaraSequestro = m_parametros.incluirCamaraSequestro ? 1 : 0;
 }
 
-R08Command::Resultado R08Command::executa(const R08Parametros &parametros)
+R08Command::Resultado R08Command::executa(const R08Parametros &parametros, const reporting::Progress &progresso)
 {
+    // Each statement on the connection is a step the watcher hears of; a statement
+    // under way is not interrupted, so a stop asked for meanwhile waits for the end of
+    // the step.
+    int instrucoes = 0;
+    bool parar = false;
+    QMetaObject::Connection ouvinte;
+    if (progresso) {
+        ouvinte = QObject::connect(&m_connection, &data::Connection::executed, [&] {
+            if (!parar && !progresso({reporting::ProgressStep::Stage::Reading, ++instrucoes}))
+                parar = true;
+        });
+    }
+    const auto desliga = qScopeGuard([&ouvinte] { QObject::disconnect(ouvinte); });
+    const auto confere = [&parar] {
+        if (parar)
+            throw reporting::Cancelled();
+    };
+
     m_parametros = parametros;
     PreparaFiltroProcedencia();
     PreparaFiltroLote();
     PreparaFiltroCamaraSequestro();
     preencheChave(1, m_parametros.camaras, true);
+    confere();
 
     data::DataSet &mestre = m_dados.cds_Relatorio;
     mestre.close();
@@ -132,13 +152,17 @@ R08Command::Resultado R08Command::executa(const R08Parametros &parametros)
     q.setParam(QStringLiteral("FILTRARLOTE"), double(m_campos.filtrarLote));
     q.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(m_campos.considerarCamaraSequestro));
     mestre.open();
+    confere();
     if (mestre.isEmpty())
         return Resultado::SemDados;
 
     m_dados.PreparaDadosRelatorio(m_parametros, m_campos);
+    confere();
     m_dados.mapa.limpa();
-    if (m_parametros.incluirMapa)
+    if (m_parametros.incluirMapa) {
         m_dados.mapa.abre(m_connection, m_parametros, m_campos, mestre);
+        confere();
+    }
     return Resultado::ComDados;
 }
 

@@ -3,6 +3,7 @@
 #include "R08Campos.h"
 #include "R08Dados.h"
 #include "R08Parametros.h"
+#include "reporting/Progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,8 +47,10 @@ public:
 
     // The preview and print command up to the report: filters, scratch keys 3, 4 and
     // 1, the master and, when it has rows, PreparaDadosRelatorio, then the chamber
-    // map's tiles when the inputs ask for the map.
-    Resultado executa(const R08Parametros &parametros);
+    // map's tiles when the inputs ask for the map. The watcher hears of each statement
+    // run; when it asks to stop, the command stops after the step under way (the
+    // filters, the master, the other data sets) and throws reporting::Cancelled.
+    Resultado executa(const R08Parametros &parametros, const reporting::Progress &progresso = {});
 
     // Clears a scratch key and refills it with the value lines of a filter box, first
     // to last: as text, or converted to whole numbers (the conversion error stops it

@@ -173,10 +173,10 @@ void R08Report::aplicaOpcoes(const R08Parametros &parametros)
         elemento->setVisible(parametros.exibirConformePara);
 }
 
-reporting::PageModel R08Report::gera(const R08Parametros &parametros)
+reporting::PageModel R08Report::gera(const R08Parametros &parametros, const reporting::Progress &progresso)
 {
     ppRel.title().setVisible(parametros.incluirMapa);
-    return geraPaginas(parametros);
+    return geraPaginas(parametros, progresso);
 }
 
 reporting::PageModel R08Report::geraMapa(const R08Parametros &parametros)
@@ -202,12 +202,12 @@ reporting::PageModel R08Report::geraMapa(const R08Parametros &parametros)
     cabecalhoCamara.setVisible(false);
     ppRel.detail().setVisible(false);
     ppRel.summary().setVisible(false);
-    reporting::PageModel modelo = geraPaginas(parametros);
+    reporting::PageModel modelo = geraPaginas(parametros, {});
     modelo.outline.clear();
     return modelo;
 }
 
-reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros)
+reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros, const reporting::Progress &progresso)
 {
     aplicaOpcoes(parametros);
     if (ppRel.title().isVisible()) {
@@ -215,7 +215,7 @@ reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros)
         mapa.prepara(pagina.height() - ppRel.margins().top() - ppRel.margins().bottom()
                      - ppRel.pageHeader().height() - ppRel.pageFooter().height());
     }
-    reporting::PageModel paginas = reporting::layoutReport(ppRel);
+    reporting::PageModel paginas = reporting::layoutReport(ppRel, progresso);
     // Who printed which line's day, for the document properties of a file.
     const data::DataSet &mestre = m_dados.cds_Relatorio;
     paginas.author = mestre.value(QStringLiteral("USUARIO")).toString();

@@ -5,6 +5,7 @@
 #include "R08TabelaResumo.h"
 #include "reporting/DataSetSource.h"
 #include "reporting/PageModel.h"
+#include "reporting/Progress.h"
 #include "reporting/Report.h"
 
 #include <QImage>
@@ -43,9 +44,10 @@ public:
     // The pages of the report for the data sets as the last command with rows left
     // them, with the check boxes of that command. The same page model goes to the
     // preview, the printer or a PDF file. Errors of the data sets (data::Error) stop
-    // it and leave no pages. With incluirMapa (and the command's map read) the
-    // chamber map comes first, on pages of its own.
-    reporting::PageModel gera(const R08Parametros &parametros);
+    // it and leave no pages; so does a watcher that asks to stop (reporting::Cancelled).
+    // With incluirMapa (and the command's map read) the chamber map comes first, on
+    // pages of its own.
+    reporting::PageModel gera(const R08Parametros &parametros, const reporting::Progress &progresso = {});
     // The chamber map's pages alone, with the report's page header and footer.
     reporting::PageModel geraMapa(const R08Parametros &parametros);
 
@@ -89,7 +91,7 @@ private:
     void montaCabecalhoPagina();
     void montaCabecalhoCamara();
     void montaRodape();
-    reporting::PageModel geraPaginas(const R08Parametros &parametros);
+    reporting::PageModel geraPaginas(const R08Parametros &parametros, const reporting::Progress &progresso);
 
     R08Dados &m_dados;
     const R08Campos &m_campos;

@@ -22,7 +22,7 @@ namespace r08 {
 
 namespace {
 
-void imprime(const reporting::PageModel &paginas, const QString &nome)
+void imprime(const reporting::PageModel &paginas, const QString &nome, const reporting::Progress &progresso)
 {
     const QPrinterInfo impressora = nome.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nome);
     if (impressora.isNull()) {
@@ -31,7 +31,7 @@ void imprime(const reporting::PageModel &paginas, const QString &nome)
                               : QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(nome));
     }
     QPrinter printer(impressora, QPrinter::HighResolution);
-    reporting::printReport(paginas, printer);
+    reporting::printReport(paginas, printer, progresso);
 }
 
 // The pages one under the other in one picture, with the resolution recorded in it.
@@ -67,7 +67,7 @@ QByteArray png(const reporting::PageModel &paginas, int dpi)
 
 } // namespace
 
-void geraSaidas(R08Command &command, const R08Saidas &saidas)
+void geraSaidas(R08Command &command, const R08Saidas &saidas, const reporting::Progress &progresso)
 {
     reporting::FileBatch arquivos;
     if (!saidas.planilha.isEmpty())
@@ -94,31 +94,31 @@ void geraSaidas(R08Command &command, const R08Saidas &saidas)
         const R08Destino &destino = *saidas.relatorio;
         R08Parametros parametros = command.parametros();
         parametros.incluirMapa = destino.mapa;
-        const reporting::PageModel paginas = ppRel->gera(parametros);
+        const reporting::PageModel paginas = ppRel->gera(parametros, progresso);
         if (destino.tipo == R08Destino::Tipo::Pdf) {
             const QString pdf = QStringLiteral("arquivo PDF");
             reporting::PdfOptions opcoes;
             opcoes.archival = destino.pdfA;
             QByteArray conteudo;
             try {
-                conteudo = reporting::pdfData(paginas, opcoes);
+                conteudo = reporting::pdfData(paginas, opcoes, progresso);
             } catch (const reporting::Error &e) {
                 throw reporting::writeError(pdf, destino.arquivo, e.message());
             }
             arquivos.add(destino.arquivo, conteudo, pdf);
         } else {
             // Paper cannot be taken back: it comes out once every file is ready.
-            imprime(paginas, destino.impressora);
+            imprime(paginas, destino.impressora, progresso);
         }
     }
     arquivos.commit();
 }
 
-void geraRelatorio(R08Command &command, const R08Destino &destino)
+void geraRelatorio(R08Command &command, const R08Destino &destino, const reporting::Progress &progresso)
 {
     R08Saidas saidas;
     saidas.relatorio = destino;
-    geraSaidas(command, saidas);
+    geraSaidas(command, saidas, progresso);
 }
 
 } // namespace r08

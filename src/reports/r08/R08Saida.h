@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reporting/Progress.h"
+
 #include <QString>
 #include <optional>
 
@@ -35,10 +37,11 @@ struct R08Saidas
 // none: every file is built beside its target first, the report is printed, and only
 // then do the files take their names; when any of this fails no target has changed.
 // Throws data::Error when the printer is not there and reporting::Error when a file or
-// the printer fails.
-void geraSaidas(R08Command &command, const R08Saidas &saidas);
+// the printer fails. The watcher hears of each page laid out, then of each page
+// written or printed.
+void geraSaidas(R08Command &command, const R08Saidas &saidas, const reporting::Progress &progresso = {});
 
 // The printed report alone, to a PDF file or to the named (or default) printer.
-void geraRelatorio(R08Command &command, const R08Destino &destino);
+void geraRelatorio(R08Command &command, const R08Destino &destino, const reporting::Progress &progresso = {});
 
 } // namespace r08

@@ -9,10 +9,10 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
-#include "forms/BusyInput.h"
 #include "forms/HandleEvent.h"
 #include "forms/Messages.h"
 #include "forms/PrintReport.h"
+#include "forms/ReportProgress.h"
 #include "forms/SilentAbort.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/WindowLook.h"
@@ -30,6 +30,14 @@ namespace {
 const QString kTodas = QStringLiteral("<Todas>");
 const QString kTodos = QStringLiteral("<Todos>");
 const QString kSemDataDoAbate = QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. ");
+const QString kInformeADataDoAbate = QStringLiteral("Atenção! Informe a Data do Abate. ");
+
+// An empty or half-typed editor holds no date, and a date on or before the zero of
+// the day count (30/12/1899) is no date either.
+bool semData(const QDate &data)
+{
+    return !data.isValid() || data <= QDate(1899, 12, 30);
+}
 
 // Caption labels stand right-aligned at the left of their controls.
 constexpr int kCaptionX = 8;
@@ -320,9 +328,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 {
     confereDataDoAbate();
-    // A date on or before the zero of the day count (30/12/1899) is no date either.
     const QDate data = cxDateEditDataAbate->date();
-    if (!data.isValid() || data <= QDate(1899, 12, 30)) {
+    if (semData(data)) {
         forms::showWarning(this, kSemDataDoAbate);
         return;
     }
@@ -398,24 +405,33 @@ r08::R08Parametros TF_RMapeamentoCamaraResfriamentoV6::parametros() const
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *Sender)
 {
     confereDataDoAbate();
+    // Without a date no register can match: rather than the statements' "nothing
+    // found", the user hears what is missing, as the lot lookup says it.
+    if (semData(cxDateEditDataAbate->date())) {
+        forms::showWarning(this, kInformeADataDoAbate);
+        cxDateEditDataAbate->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const r08::R08Parametros p = parametros();
     // The signature block and the quarantine caption follow their boxes even when
     // the master turns out empty.
     m_relatorio->aplicaOpcoes(p);
-    if (m_comando->executa(p) == r08::R08Command::Resultado::SemDados) {
+    forms::ReportProgress progresso(this);
+    if (m_comando->executa(p, progresso.progress()) == r08::R08Command::Resultado::SemDados) {
+        progresso.end();
         forms::showInformation(this, r08::R08Command::mensagemSemDados());
         return;
     }
+    reporting::PageModel paginas = m_relatorio->gera(p, progresso.progress());
+    progresso.end();
     if (Sender == B_Imprime) {
-        forms::printWithDialog(this, m_relatorio->gera(p));
+        forms::printWithDialog(this, paginas);
         return;
     }
-    // Escape pressed while the data was read: the user no longer wants the preview.
-    if (forms::escapePressedWhileBusy())
-        return;
+    // The pages are ready: the preview only draws the first one before it appears.
     const auto release = [](TCF_Preview7 *window) { window->deleteLater(); };
     const std::unique_ptr<TCF_Preview7, decltype(release)> preview(new TCF_Preview7(this), release);
-    preview->Execute([this, p] { return m_relatorio->gera(p); });
+    preview->Execute([paginas = std::move(paginas)] { return paginas; });
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::B_ImprimeClick(QObject *Sender)

@@ -1,0 +1,139 @@
+#include "ReportProgress.h"
+
+#include "BusyInput.h"
+#include "WindowLook.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace forms {
+
+namespace {
+
+// Work that ends sooner shows only the wait cursor.
+constexpr int kWindowAfterMs = 500;
+
+// The progress window: a caption of what is happening and "Cancelar". Escape and
+// the window's close box cancel too; the window itself stays until the work stops.
+class ProgressWindow : public QWidget
+{
+public:
+    ProgressWindow(QWidget *owner, std::function<void()> cancel) : QWidget(owner), m_cancel(std::move(cancel))
+    {
+        setObjectName(QStringLiteral("ProgressoDoRelatorio"));
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint);
+        keepFromMinimising(this);
+        setWindowModality(Qt::WindowModal);
+        setWindowTitle(QStringLiteral("Aguarde"));
+        setFont(windowFont());
+        text = new QLabel(this);
+        text->setObjectName(QStringLiteral("lblProgresso"));
+        cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
+        cancelButton->setObjectName(QStringLiteral("btnCancelar"));
+        connect(cancelButton, &QPushButton::clicked, this, [this] { m_cancel(); });
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(cancelButton);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(text);
+        layout->addLayout(buttons);
+        setFixedSize(320, 90);
+    }
+
+    QLabel *text;
+    QPushButton *cancelButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            m_cancel();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (event->spontaneous()) {
+            m_cancel();
+            event->ignore();
+        }
+    }
+
+private:
+    std::function<void()> m_cancel;
+};
+
+} // namespace
+
+ReportProgress::ReportProgress(QWidget *window) : m_owner(window)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_clock.start();
+}
+
+ReportProgress::~ReportProgress()
+{
+    close();
+}
+
+reporting::Progress ReportProgress::progress()
+{
+    return [this](const reporting::ProgressStep &s) { return step(s); };
+}
+
+bool ReportProgress::step(const reporting::ProgressStep &step)
+{
+    if (m_cancelled)
+        return false;
+    if (!m_window && m_clock.elapsed() >= kWindowAfterMs)
+        showWindow();
+    if (m_window) {
+        m_text->setText(reporting::progressText(step));
+        // The window paints, and "Cancelar" and Escape reach it; the windows under it
+        // take no input while it is shown.
+        QCoreApplication::processEvents();
+    } else if (escapePressedWhileBusy()) {
+        m_cancelled = true;
+    }
+    return !m_cancelled;
+}
+
+void ReportProgress::showWindow()
+{
+    auto *window = new ProgressWindow(m_owner, [this] { m_cancelled = true; });
+    m_window = window;
+    m_text = window->text;
+    placeOverOpeningWindow(window);
+    window->show();
+    // An arrow with the hourglass: the window's button can be clicked.
+    QApplication::changeOverrideCursor(Qt::BusyCursor);
+}
+
+void ReportProgress::end()
+{
+    const bool shown = m_window;
+    close();
+    if (!shown && !m_cancelled && escapePressedWhileBusy())
+        m_cancelled = true;
+    if (m_cancelled)
+        throw reporting::Cancelled();
+}
+
+void ReportProgress::close()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    delete m_window.data();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace forms
