@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     host::provideRuntimeDirectory();
     QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     const database::QtTranslations qtTranslations;
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -237,14 +237,16 @@ private Q_SLOTS:
         QCOMPARE(w.chkExibirConformePara->text(), QStringLiteral("Exibir Conforme Para"));
         QCOMPARE(w.chkExibirAssinatura->text(), QStringLiteral("Exibir Assinaturas"));
         QCOMPARE(w.chkIncluirCamaraSequestro->text(), QStringLiteral("Incluir Câmaras Sequestro"));
+        QCOMPARE(w.chkIncluirMapa->text(), QStringLiteral("Incluir Mapa das Câmaras"));
         QVERIFY(w.chkExibirConformePara->isChecked());
         QVERIFY(!w.chkExibirAssinatura->isChecked());
         QVERIFY(!w.chkIncluirCamaraSequestro->isChecked());
+        QVERIFY(!w.chkIncluirMapa->isChecked());
 
         // Tab visits the controls in their order; the lookup buttons never take the focus.
         const QList<QWidget *> ordem{w.DBLookupComboBoxLinha, w.cxDateEditDataAbate,   w.edtDestinos,
                                      w.edtLote,               w.edtCamara,             w.chkExibirConformePara,
-                                     w.chkExibirAssinatura,   w.chkIncluirCamaraSequestro};
+                                     w.chkExibirAssinatura,   w.chkIncluirCamaraSequestro, w.chkIncluirMapa};
         w.DBLookupComboBoxLinha->setFocus();
         for (int i = 1; i < ordem.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -953,6 +955,30 @@ private Q_SLOTS:
 
         clica(w.B_Imprime);
         QCOMPARE(suggested, (QStringList{QDir(pasta).filePath(nome), QDir(dir.path()).filePath(nome)}));
+    }
+
+    // "Incluir Mapa das Câmaras" puts the chamber map first in the printout, with its
+    // bookmark before the chambers'.
+    void mapaDasCamarasNaImpressao()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        digita(w.edtCamara, QStringLiteral("3"));
+        w.chkIncluirMapa->setChecked(true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mapa.pdf"));
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *d) {
+            auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+            QVERIFY(file);
+            file->setText(path);
+            d->accept();
+        });
+        clica(w.B_Imprime);
+        QCOMPARE(answerer.texts(), QStringList());
+        QCOMPARE(pdftools::outline(path),
+                 (QStringList{QStringLiteral("Mapa das Câmaras @ 1"), QStringLiteral("3 - Câmara Três @ 2"),
+                              QStringLiteral("Resumo @ 3")}));
     }
 
     // A failing statement ends the command with the database's text; the window

@@ -105,12 +105,13 @@ QLabel *sideLabel(QWidget *parent, const QString &name, const QToolButton *butto
     return label;
 }
 
-QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption, bool checked, int y)
+QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption, bool checked, int y,
+                    int x = kControlX)
 {
     auto *box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     box->setChecked(checked);
-    box->setGeometry(kControlX, y, 250, 20);
+    box->setGeometry(x, y, 250, 20);
     return box;
 }
 
@@ -210,9 +211,13 @@ void TF_RMapeamentoCamaraResfriamentoV6::criaControles()
         checkBox(this, QStringLiteral("chkExibirAssinatura"), QStringLiteral("Exibir Assinaturas"), false, 380);
     chkIncluirCamaraSequestro = checkBox(this, QStringLiteral("chkIncluirCamaraSequestro"),
                                          QStringLiteral("Incluir Câmaras Sequestro"), false, 404);
+    // Off unless asked for: the printed report stays as it always was.
+    chkIncluirMapa = checkBox(this, QStringLiteral("chkIncluirMapa"), QStringLiteral("Incluir Mapa das Câmaras"),
+                              false, 356, 290);
 
-    const QList<QWidget *> ordem{DBLookupComboBoxLinha, cxDateEditDataAbate, edtDestinos, edtLote, edtCamara,
-                                 chkExibirConformePara,  chkExibirAssinatura, chkIncluirCamaraSequestro};
+    const QList<QWidget *> ordem{DBLookupComboBoxLinha, cxDateEditDataAbate,       edtDestinos,
+                                 edtLote,               edtCamara,                 chkExibirConformePara,
+                                 chkExibirAssinatura,   chkIncluirCamaraSequestro, chkIncluirMapa};
     for (int i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem.at(i - 1), ordem.at(i));
 }
@@ -399,6 +404,7 @@ r08::R08Parametros TF_RMapeamentoCamaraResfriamentoV6::parametros() const
     p.exibirConformePara = chkExibirConformePara->isChecked();
     p.exibirAssinatura = chkExibirAssinatura->isChecked();
     p.incluirCamaraSequestro = chkIncluirCamaraSequestro->isChecked();
+    p.incluirMapa = chkIncluirMapa->isChecked();
     return p;
 }
 

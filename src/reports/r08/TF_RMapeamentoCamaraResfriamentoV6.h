@@ -69,6 +69,7 @@ public:
     QCheckBox *chkExibirConformePara;
     QCheckBox *chkExibirAssinatura;
     QCheckBox *chkIncluirCamaraSequestro;
+    QCheckBox *chkIncluirMapa;
 
 protected:
     void showEvent(QShowEvent *event) override;
