@@ -5,8 +5,10 @@
 //   - inside one process: the statements of one command, PreparaLegendas alone,
 //     and the layout and PDF painting of the pages.
 // With --connection-file the same plant day goes into that PostgreSQL database
-// (whatever reference schema it holds is replaced) and the table shows the server's
-// rows: PreparaLegendas there and the whole command against the server.
+// (whatever reference schema it holds is replaced) and into a SQLite file, at 4,000
+// and at 8,000 animals, and the command runs on the two in turn: the table shows the
+// server's time against the file's (pair by pair), each engine's growth from 4,000 to
+// 8,000 animals, and PreparaLegendas and the statements of a command on the server.
 //
 //   bench_r08metas [--connection-file ARQUIVO] [--vezes N]        N: 5 by default
 //
@@ -134,6 +136,36 @@ Medida medePrograma(int vezes, const QStringList &argumentos)
     return {medianaDe(tempos), pico};
 }
 
+// Two commands in turn, A B A B ... after a first run of each: the median of each and
+// the median of the ratios A/B pair by pair, which holds while the machine's speed
+// drifts from minute to minute.
+struct Par
+{
+    Medida a, b;
+    Tempo razao;
+};
+
+Par medePar(int vezes, const QStringList &argumentosA, const QStringList &argumentosB)
+{
+    executaPrograma(argumentosA);
+    executaPrograma(argumentosB);
+    std::vector<Tempo> ta, tb, razoes;
+    Par par;
+    for (int i = 0; i < vezes; ++i) {
+        const Execucao a = executaPrograma(argumentosA);
+        const Execucao b = executaPrograma(argumentosB);
+        ta.push_back(a.tempo);
+        tb.push_back(b.tempo);
+        razoes.push_back({a.tempo.parede / b.tempo.parede, a.tempo.cpu / b.tempo.cpu});
+        par.a.picoMb = std::max(par.a.picoMb, a.picoMb);
+        par.b.picoMb = std::max(par.b.picoMb, b.picoMb);
+    }
+    par.a.mediana = medianaDe(ta);
+    par.b.mediana = medianaDe(tb);
+    par.razao = medianaDe(razoes);
+    return par;
+}
+
 // The split of one command inside this process.
 struct Partes
 {
@@ -185,7 +217,7 @@ public:
     void razao(const QString &medida, double parede, double cpu, double meta)
     {
         linha(medida, QString::number(parede, 'f', 2), QString::number(cpu, 'f', 2),
-              QStringLiteral("≤ %1").arg(meta, 0, 'f', 2), cpu <= meta);
+              QStringLiteral("≤ %1").arg(meta, 0, 'f', 2), (m_juiz == Juiz::Cpu ? cpu : parede) <= meta);
     }
     void memoria(const QString &medida, double mb, double metaMb)
     {
@@ -239,7 +271,7 @@ void tabelaSqlite(int vezes, QTextStream &out)
 
     out << "SQLite, mediana de " << vezes << " execuções\n\n";
     Tabela t(out);
-    t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), e4.mediana, 400);
+    t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), e4.mediana, 250);
     t.tempo(QStringLiteral("instruções de um comando (SQLite)"), partes.instrucoes, 120);
     t.tempo(QStringLiteral("`PreparaLegendas` (SQLite)"), partes.legendas, 15);
     t.tempo(QStringLiteral("leiaute + pintura do PDF, %1 páginas").arg(partes.paginas), partes.leiauteEPintura, 220);
@@ -250,6 +282,9 @@ void tabelaSqlite(int vezes, QTextStream &out)
         << QString::number(e8.picoMb, 'f', 1) << " MB)\n";
 }
 
+// The server against the SQLite file, same plant day, in turn: the whole command on
+// each engine, their ratio pair by pair, and the same at 8,000 animals for the growth
+// of each engine's time.
 void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
 {
     QFile arquivo(arquivoConexao);
@@ -259,19 +294,32 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     const auto valor = [&texto](const char *nome) {
         return database::ConnectionText::trimmed(texto.value(QString::fromLatin1(nome)));
     };
-
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r08.pdf"));
-    {
+    const auto escreveServidor = [&](int animais) {
         data::Connection escrita;
         escrita.setDatabase(valor("SERVER NAME"));
         escrita.setUserName(valor("USER NAME"));
         escrita.setPassword(valor("PASSWORD"));
-        schema::createDemoDatabase(escrita, opcoes(4000), true);
-    }
-    const Medida e4 = medePrograma(vezes, {QStringLiteral("report"), QStringLiteral("--connection-file"), arquivoConexao,
-                                           QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--date"),
-                                           kDiaTexto, QStringLiteral("--pdf"), pdf});
+        schema::createDemoDatabase(escrita, opcoes(animais), true);
+    };
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r08.pdf"));
+    const auto argumentos = [&](const QStringList &origem) {
+        return QStringList{QStringLiteral("report")} + origem
+               + QStringList{QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--date"), kDiaTexto,
+                             QStringLiteral("--pdf"), pdf};
+    };
+    const QStringList servidor = argumentos({QStringLiteral("--connection-file"), arquivoConexao});
+    const auto arquivoSqlite = [&](int animais) {
+        const QString banco = dir.filePath(QStringLiteral("plant%1.db").arg(animais));
+        schema::createDemoDatabase(banco, opcoes(animais), false);
+        return argumentos({QStringLiteral("--db"), banco});
+    };
+
+    escreveServidor(8000);
+    const Par p8 = medePar(vezes, servidor, arquivoSqlite(8000));
+    escreveServidor(4000);
+    const Par p4 = medePar(vezes, servidor, arquivoSqlite(4000));
 
     database::TGlobal_Library library;
     database::setGlobal_Library(&library);
@@ -283,12 +331,24 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     const Partes partes = medePartes(vezes, conexao, pdf);
     database::setGlobal_Library(nullptr);
 
-    out << "PostgreSQL (" << valor("SERVER NAME") << "), mediana de " << vezes << " execuções\n\n";
+    out << "PostgreSQL (" << valor("SERVER NAME") << ") e SQLite em alternância, mediana de " << vezes
+        << " execuções\n\n";
     Tabela t(out, Tabela::Juiz::Parede);
+    t.razao(QStringLiteral("comando inteiro PostgreSQL ÷ SQLite, mesmo dia (`r08 report` → PDF)"), p4.razao.parede,
+            p4.razao.cpu, 1.2);
+    t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), p4.b.mediana, 250);
+    t.tempo(QStringLiteral("comando inteiro no PostgreSQL (`r08 report` → PDF)"), p4.a.mediana, 350);
+    t.razao(QStringLiteral("razão de tempo 8.000 / 4.000, SQLite"), p8.b.mediana.parede / p4.b.mediana.parede,
+            p8.b.mediana.cpu / p4.b.mediana.cpu, 2.05);
+    t.razao(QStringLiteral("razão de tempo 8.000 / 4.000, PostgreSQL"), p8.a.mediana.parede / p4.a.mediana.parede,
+            p8.a.mediana.cpu / p4.a.mediana.cpu, 2.05);
+    t.memoria(QStringLiteral("pico de memória, SQLite (`r08 report`)"), p4.b.picoMb, 60);
+    t.memoria(QStringLiteral("pico de memória, PostgreSQL (`r08 report`)"), p4.a.picoMb, 60);
     t.tempo(QStringLiteral("`PreparaLegendas` (PostgreSQL)"), partes.legendas, 30);
-    t.tempo(QStringLiteral("comando inteiro no PostgreSQL (`r08 report` → PDF)"), e4.mediana, 350);
     t.tempo(QStringLiteral("instruções de um comando (PostgreSQL)"), partes.instrucoes, 120);
-    t.memoria(QStringLiteral("pico de memória (`r08 report`)"), e4.picoMb, 60);
+    out << "\n(8.000 animais: PostgreSQL " << QString::number(p8.a.mediana.parede, 'f', 0) << " ms, SQLite "
+        << QString::number(p8.b.mediana.parede, 'f', 0) << " ms de parede; PostgreSQL ÷ SQLite "
+        << QString::number(p8.razao.parede, 'f', 2) << ")\n";
 }
 
 } // namespace

@@ -211,21 +211,24 @@ CREATE FUNCTION voran_pec.ordem_ponto_controle(ponto text)
 
 -- The anomaly codes of a half at a control point (incluir_anteriores = 1: and at
 -- every point before it); somente_nao_conformes = 1 keeps results NR and NE only.
+-- A report calls it once per half, thousands of times: one index scan whose rows
+-- are sorted and made distinct inside the aggregate; the orders of the control
+-- points are looked up only when a row needs them (the one asked for once a call).
 CREATE FUNCTION voran_pec.pkg_historico_anomalia__concatena_anomalias_ponto_ctrl(
         id_registro_abate bigint, ponto text, somente_nao_conformes double precision,
         incluir_anteriores double precision, banda text)
     RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
-    RETURN (SELECT string_agg(a.codigo_anomalia::text, ',' ORDER BY a.codigo_anomalia)
-              FROM (SELECT DISTINCT h.codigo_anomalia
-                      FROM voran_pec.historico_anomalia h
-                      LEFT JOIN voran_pec.v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle
-                     WHERE h.id_registro_abate = pkg_historico_anomalia__concatena_anomalias_ponto_ctrl.id_registro_abate
-                       AND h.banda = pkg_historico_anomalia__concatena_anomalias_ponto_ctrl.banda
-                       AND h.codigo_anomalia IS NOT NULL
-                       AND (somente_nao_conformes = 0 OR h.resultado_classificacao IN ('NR', 'NE'))
-                       AND (h.ponto_controle = ponto
-                            OR (incluir_anteriores = 1
-                                AND coalesce(v.ordem, 0) < voran_pec.ordem_ponto_controle(ponto)))) a);
+    RETURN (SELECT array_to_string(array_agg(DISTINCT h.codigo_anomalia ORDER BY h.codigo_anomalia), ',')
+              FROM voran_pec.historico_anomalia h
+             WHERE h.id_registro_abate = pkg_historico_anomalia__concatena_anomalias_ponto_ctrl.id_registro_abate
+               AND h.banda = pkg_historico_anomalia__concatena_anomalias_ponto_ctrl.banda
+               AND h.codigo_anomalia IS NOT NULL
+               AND (somente_nao_conformes = 0 OR h.resultado_classificacao IN ('NR', 'NE'))
+               AND (h.ponto_controle = ponto
+                    OR (incluir_anteriores = 1
+                        AND coalesce((SELECT v.ordem FROM voran_pec.v_descricao_ponto_controle v
+                                       WHERE v.ponto_controle = h.ponto_controle), 0)
+                            < (SELECT voran_pec.ordem_ponto_controle(ponto)))));
 
 -- The anomaly codes of a half at the control points after a point (incluir_ponto
 -- = 1: and at the point itself).
@@ -233,16 +236,16 @@ CREATE FUNCTION voran_pec.pkg_historico_anomalia__concat_anomalias_maior_q_ponto
         id_registro_abate bigint, ponto text, somente_nao_conformes double precision,
         incluir_ponto double precision, banda text)
     RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
-    RETURN (SELECT string_agg(a.codigo_anomalia::text, ',' ORDER BY a.codigo_anomalia)
-              FROM (SELECT DISTINCT h.codigo_anomalia
-                      FROM voran_pec.historico_anomalia h
-                      LEFT JOIN voran_pec.v_descricao_ponto_controle v ON v.ponto_controle = h.ponto_controle
-                     WHERE h.id_registro_abate = pkg_historico_anomalia__concat_anomalias_maior_q_ponto.id_registro_abate
-                       AND h.banda = pkg_historico_anomalia__concat_anomalias_maior_q_ponto.banda
-                       AND h.codigo_anomalia IS NOT NULL
-                       AND (somente_nao_conformes = 0 OR h.resultado_classificacao IN ('NR', 'NE'))
-                       AND (coalesce(v.ordem, 0) > voran_pec.ordem_ponto_controle(ponto)
-                            OR (incluir_ponto = 1 AND h.ponto_controle = ponto))) a);
+    RETURN (SELECT array_to_string(array_agg(DISTINCT h.codigo_anomalia ORDER BY h.codigo_anomalia), ',')
+              FROM voran_pec.historico_anomalia h
+             WHERE h.id_registro_abate = pkg_historico_anomalia__concat_anomalias_maior_q_ponto.id_registro_abate
+               AND h.banda = pkg_historico_anomalia__concat_anomalias_maior_q_ponto.banda
+               AND h.codigo_anomalia IS NOT NULL
+               AND (somente_nao_conformes = 0 OR h.resultado_classificacao IN ('NR', 'NE'))
+               AND (coalesce((SELECT v.ordem FROM voran_pec.v_descricao_ponto_controle v
+                               WHERE v.ponto_controle = h.ponto_controle), 0)
+                    > (SELECT voran_pec.ordem_ponto_controle(ponto))
+                    OR (incluir_ponto = 1 AND h.ponto_controle = ponto)));
 
 -- The cattle owner and the farm of a lot's purchase order.
 CREATE FUNCTION voran_pec.pkg_lote_abate__nome_pecuarista_lote(id_lote_abate bigint)
