@@ -7,6 +7,7 @@
 
 #include <QRawFont>
 #include <QString>
+#include <QVector>
 
 #include <deque>
 #include <map>
@@ -32,8 +33,9 @@ struct PdfFont
     std::vector<bool> used;
     std::map<quint32, QString> characters;
 
-    // The characters of a text that this font draws with one glyph each.
-    void noteCharacters(const QRawFont &raw, const QString &text);
+    // The characters of a text that the glyphs the shaper gave (a run of this font)
+    // stand for: one character a glyph, or several for a ligature.
+    void noteCharacters(const QRawFont &raw, const QString &text, const QVector<quint32> &shaped);
 };
 
 // The fonts of one document, each embedded once, as a composite font of its glyph

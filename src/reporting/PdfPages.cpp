@@ -362,7 +362,7 @@ private:
                 throw NotEmbeddable();
             const int index = m_fonts.indexOf(raw);
             PdfFont &font = m_fonts[index];
-            font.noteCharacters(raw, single);
+            font.noteCharacters(raw, single, glyphs);
             const double size = raw.pixelSize() * kPointsPerDot;
             line.baseline = positions.first().y() * kPointsPerDot;
 

@@ -584,7 +584,8 @@ void tst_Painters::writerFollowsTheFontsOutlines()
     QFETCH(QString, fontType);
     const QString family = familyWithOutlines(outlines);
     QVERIFY2(!family.isEmpty(), "no such font: scripts/install-deps.sh installs one");
-    Page page = textPage(QStringLiteral("Pagina 1"));
+    // "fi" is one glyph in fonts with ligatures: a reader still copies two letters.
+    Page page = textPage(QStringLiteral("Pagina 1 fim"));
     page.texts[0].font.family = family;
     page.texts.append(textPage(QStringLiteral("de 1")).texts.first());
     page.texts.last().rect.moveTop(40);
@@ -598,7 +599,7 @@ void tst_Painters::writerFollowsTheFontsOutlines()
         QVERIFY2(log.text().startsWith(writer), qPrintable(family + QStringLiteral(": ") + log.text()));
     }
     QVERIFY2(pdftools::info(path).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))), qPrintable(family));
-    QCOMPARE(pdftools::text(path).simplified(), QStringLiteral("Pagina 1 de 1"));
+    QCOMPARE(pdftools::text(path).simplified(), QStringLiteral("Pagina 1 fim de 1"));
     if (fontType.isEmpty())
         return;
     // The own writer embeds every font as a subset: a tagged name, "emb", "sub" and a
