@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-translations-l10n
   fonts-liberation fontconfig poppler-utils
   libqpdf-dev qpdf libxlsxwriter-dev zlib1g-dev
+  libharfbuzz-dev fonts-urw-base35
   valgrind
   pgbouncer
   xvfb openbox x11-utils xdotool

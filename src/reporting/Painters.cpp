@@ -1,6 +1,6 @@
 #include "Painters.h"
 
-#include "PdfDocument_p.h"
+#include "PdfPages_p.h"
 #include "Rules_p.h"
 #include "ShapedLine.h"
 #include "TextMetrics.h"

@@ -167,7 +167,8 @@ QByteArray complete(const QByteArray &pdf, const QVector<Bookmark> &bookmarks, c
     return finish(document, bookmarks, properties);
 }
 
-QByteArray finish(QPDF &document, const QVector<Bookmark> &bookmarks, const Properties &properties)
+QByteArray finish(QPDF &document, const QVector<Bookmark> &bookmarks, const Properties &properties,
+                  const std::string &minimumVersion)
 {
     addOutline(document, bookmarks);
     completeInformation(document, properties);
@@ -180,7 +181,7 @@ QByteArray finish(QPDF &document, const QVector<Bookmark> &bookmarks, const Prop
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setObjectStreamMode(qpdf_o_disable);
     writer.setNewlineBeforeEndstream(true);
-    writer.setMinimumPDFVersion("1.4");
+    writer.setMinimumPDFVersion(minimumVersion);
     writer.write();
     const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
     return QByteArray(reinterpret_cast<const char *>(out->getBuffer()), qsizetype(out->getSize()));

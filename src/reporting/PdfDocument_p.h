@@ -1,15 +1,12 @@
 #pragma once
 
-#include "PageModel.h"
-#include "Progress.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QDateTime>
 #include <QString>
 #include <QVector>
 
-#include <optional>
+#include <string>
 
 class QPDF;
 
@@ -40,16 +37,9 @@ struct Properties
 // std::exception (qpdf's) when the input cannot be read.
 QByteArray complete(const QByteArray &pdf, const QVector<Bookmark> &bookmarks, const Properties &properties);
 
-// The pages of the model (indices, in the order given) written as a finished PDF
-// the way complete() finishes one: texts as runs of glyphs with the fonts embedded
-// (only the glyphs used), rules, fills and images. Nothing when a font of the pages
-// cannot be embedded this way (it has no TrueType outlines, or its licence forbids
-// it). Throws std::exception when the document cannot be made, and Cancelled when
-// the watcher, told of each page, asks to stop.
-std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &pages, const QVector<Bookmark> &bookmarks,
-                                     const Properties &properties, const Progress &progress = {});
-
-// Adds the outline and the document information to a document and writes it out.
-QByteArray finish(QPDF &document, const QVector<Bookmark> &bookmarks, const Properties &properties);
+// Adds the outline and the document information to a document and writes it out,
+// marked as of the given PDF version or a later one its parts need.
+QByteArray finish(QPDF &document, const QVector<Bookmark> &bookmarks, const Properties &properties,
+                  const std::string &minimumVersion = "1.4");
 
 } // namespace reporting::pdfdocument

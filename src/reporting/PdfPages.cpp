@@ -1,9 +1,10 @@
-#include "PdfDocument_p.h"
+#include "PdfPages_p.h"
 
+#include "PdfFonts_p.h"
+#include "PdfObjects_p.h"
 #include "Rules_p.h"
 #include "ShapedLine.h"
 #include "TextMetrics.h"
-#include "TrueTypeFont_p.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -15,14 +16,9 @@
 #include <QPageSize>
 #include <QRawFont>
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <deque>
 #include <map>
-#include <stdexcept>
 
 namespace reporting::pdfdocument {
 
@@ -38,39 +34,6 @@ constexpr double kPointsPerDot = 72.0 / TextMetrics::kMeasureDpi;
 // away than this (a kerned pair), in points: a tenth of a 1,200 dpi dot. Smaller
 // differences are the shaper's rounding.
 constexpr double kPlacement = 0.006;
-
-// Page streams are large and written once: a fast level keeps most of the gain.
-constexpr int kDeflateLevel = 1;
-
-std::string deflated(const std::string &data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.data()),
-                  uLong(data.size()), kDeflateLevel)
-        != Z_OK)
-        throw std::runtime_error("compression failed");
-    out.resize(size);
-    return out;
-}
-
-QPDFObjectHandle name(const char *text)
-{
-    return QPDFObjectHandle::newName(text);
-}
-
-QPDFObjectHandle real(double value)
-{
-    return QPDFObjectHandle::newReal(value, 4, true);
-}
-
-// A stream whose data is already deflated.
-QPDFObjectHandle flateStream(QPDF &document, const std::string &data)
-{
-    QPDFObjectHandle stream = document.newStream();
-    stream.replaceStreamData(deflated(data), name("/FlateDecode"), QPDFObjectHandle::newNull());
-    return stream;
-}
 
 // Operators and operands of a content stream. Numbers keep three decimals, a
 // thousandth of a point, and are written the same way every time.
@@ -120,18 +83,6 @@ private:
     std::string m_out;
 };
 
-// A font of the document: the glyphs its pages used, and the characters each glyph
-// stands for (what a reader copies or searches).
-struct Font
-{
-    QString key;
-    TrueTypeFont program;
-    QPDFObjectHandle object; // the font dictionary the pages point at, completed at the end
-    std::string resource;    // "/F1"
-    std::vector<bool> used;
-    std::map<quint32, QString> characters;
-};
-
 // One piece of a shaped line in one font: its glyphs as a text-showing array, drawn
 // from its first glyph's place.
 struct Piece
@@ -150,16 +101,13 @@ struct Line
     double baseline = 0; // points below the line's top
 };
 
-// The font is not one this writer can embed, or not as the text asks for it: the
-// caller paints the document another way.
-struct NotEmbeddable
-{
-};
-
 class PageWriter
 {
 public:
-    PageWriter(QPDF &document, TextShapes &shapes) : m_document(document), m_pages(document), m_shapes(shapes) {}
+    PageWriter(QPDF &document, TextShapes &shapes)
+        : m_document(document), m_pages(document), m_fonts(document), m_shapes(shapes)
+    {
+    }
 
     void add(const Page &page)
     {
@@ -227,11 +175,9 @@ public:
     }
 
     // Completes the fonts once every page has said which glyphs it uses.
-    void finish()
-    {
-        for (Font &font : m_fonts)
-            completeFont(font);
-    }
+    void finish() { m_fonts.complete(); }
+
+    std::string minimumVersion() const { return m_fonts.minimumVersion(); }
 
 private:
     Content &color(Content &content, const QColor &c)
@@ -351,8 +297,8 @@ private:
                 if (piece.font != font || piece.size != size) {
                     font = piece.font;
                     size = piece.size;
-                    m_fontsOfPage[m_fonts[size_t(font)].resource] = m_fonts[size_t(font)].object;
-                    content << m_fonts[size_t(font)].resource << " " << size << "Tf\n";
+                    m_fontsOfPage[m_fonts[font].resource] = m_fonts[font].object;
+                    content << m_fonts[font].resource << " " << size << "Tf\n";
                 }
                 const QPointF place = origin + piece.start;
                 if (&piece == &line.pieces.front())
@@ -414,9 +360,9 @@ private:
             // Qt's writer when it draws; this one draws faces as they are.
             if ((wanted.bold && raw.weight() < QFont::DemiBold) || (wanted.italic && raw.style() == QFont::StyleNormal))
                 throw NotEmbeddable();
-            const int index = fontIndex(raw);
-            Font &font = m_fonts[size_t(index)];
-            noteCharacters(font, raw, single);
+            const int index = m_fonts.indexOf(raw);
+            PdfFont &font = m_fonts[index];
+            font.noteCharacters(raw, single, glyphs);
             const double size = raw.pixelSize() * kPointsPerDot;
             line.baseline = positions.first().y() * kPointsPerDot;
 
@@ -453,135 +399,12 @@ private:
         return line;
     }
 
-    int fontIndex(const QRawFont &raw)
-    {
-        const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight()) + u'\n'
-                            + QString::number(int(raw.style()));
-        for (size_t i = 0; i < m_fonts.size(); ++i) {
-            if (m_fonts[i].key == key)
-                return int(i);
-        }
-        std::optional<TrueTypeFont> program = TrueTypeFont::from(raw);
-        if (!program)
-            throw NotEmbeddable();
-        Font font{key, *program, m_document.makeIndirectObject(QPDFObjectHandle::newDictionary()),
-                  "/F" + std::to_string(m_fonts.size() + 1), std::vector<bool>(size_t(program->glyphCount()), false), {}};
-        m_fonts.push_back(std::move(font));
-        return int(m_fonts.size() - 1);
-    }
-
-    // The characters of a text that this font draws with one glyph each.
-    static void noteCharacters(Font &font, const QRawFont &raw, const QString &text)
-    {
-        // One glyph a character, a pair of surrogates being one character.
-        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
-        qsizetype at = 0;
-        for (const quint32 glyph : glyphs) {
-            if (at >= text.size())
-                break;
-            const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-            if (glyph != 0 && text.at(at).unicode() >= 0x20)
-                font.characters.try_emplace(glyph, text.mid(at, length));
-            at += length;
-        }
-    }
-
-    void completeFont(Font &font)
-    {
-        const QByteArray baseName = '/' + font.program.postScriptName();
-        const std::string base = baseName.toStdString();
-
-        const std::string subset = font.program.subset(font.used).toStdString();
-        QPDFObjectHandle program = flateStream(m_document, subset);
-        program.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(qint64(subset.size())));
-        QPDFObjectHandle descriptor = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        descriptor.replaceKey("/Type", name("/FontDescriptor"));
-        descriptor.replaceKey("/FontName", name(base.c_str()));
-        descriptor.replaceKey("/Flags", QPDFObjectHandle::newInteger(font.program.fixedPitch() ? 33 : 32));
-        QPDFObjectHandle box = QPDFObjectHandle::newArray();
-        for (const double value : font.program.boundingBox())
-            box.appendItem(real(value));
-        descriptor.replaceKey("/FontBBox", box);
-        descriptor.replaceKey("/ItalicAngle", real(font.program.italicAngle()));
-        descriptor.replaceKey("/Ascent", real(font.program.ascent()));
-        descriptor.replaceKey("/Descent", real(font.program.descent()));
-        descriptor.replaceKey("/CapHeight", real(font.program.capHeight()));
-        descriptor.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
-        descriptor.replaceKey("/FontFile2", program);
-
-        // Widths of the glyphs used, runs of consecutive glyph numbers together.
-        QPDFObjectHandle widths = QPDFObjectHandle::newArray();
-        for (size_t glyph = 0; glyph < font.used.size();) {
-            if (!font.used[glyph]) {
-                ++glyph;
-                continue;
-            }
-            QPDFObjectHandle run = QPDFObjectHandle::newArray();
-            widths.appendItem(QPDFObjectHandle::newInteger(qint64(glyph)));
-            for (; glyph < font.used.size() && font.used[glyph]; ++glyph)
-                run.appendItem(real(font.program.advance(quint32(glyph))));
-            widths.appendItem(run);
-        }
-        QPDFObjectHandle system = QPDFObjectHandle::newDictionary();
-        system.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
-        system.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
-        system.replaceKey("/Supplement", QPDFObjectHandle::newInteger(0));
-        QPDFObjectHandle cidFont = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        cidFont.replaceKey("/Type", name("/Font"));
-        cidFont.replaceKey("/Subtype", name("/CIDFontType2"));
-        cidFont.replaceKey("/BaseFont", name(base.c_str()));
-        cidFont.replaceKey("/CIDSystemInfo", system);
-        cidFont.replaceKey("/FontDescriptor", descriptor);
-        cidFont.replaceKey("/DW", QPDFObjectHandle::newInteger(0));
-        cidFont.replaceKey("/W", widths);
-        cidFont.replaceKey("/CIDToGIDMap", name("/Identity"));
-
-        font.object.replaceKey("/Type", name("/Font"));
-        font.object.replaceKey("/Subtype", name("/Type0"));
-        font.object.replaceKey("/BaseFont", name(base.c_str()));
-        font.object.replaceKey("/Encoding", name("/Identity-H"));
-        font.object.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({cidFont}));
-        font.object.replaceKey("/ToUnicode", flateStream(m_document, toUnicode(font)));
-    }
-
-    // The map from glyph numbers back to characters, for copying and searching text.
-    static std::string toUnicode(const Font &font)
-    {
-        std::string map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                          "1 begincodespacerange\n<0000> <ffff>\nendcodespacerange\n";
-        std::vector<std::pair<quint32, QString>> entries;
-        for (const auto &[glyph, character] : font.characters) {
-            if (glyph < font.used.size() && font.used[glyph])
-                entries.emplace_back(glyph, character);
-        }
-        char buffer[8];
-        const auto hex4 = [&buffer](unsigned value) {
-            std::snprintf(buffer, sizeof buffer, "%04x", value & 0xffff);
-            return std::string(buffer);
-        };
-        for (size_t from = 0; from < entries.size(); from += 100) {
-            const size_t to = std::min(entries.size(), from + 100);
-            map += std::to_string(to - from) + " beginbfchar\n";
-            for (size_t i = from; i < to; ++i) {
-                map += '<' + hex4(entries[i].first) + "> <";
-                for (const QChar unit : entries[i].second)
-                    map += hex4(unit.unicode());
-                map += ">\n";
-            }
-            map += "endbfchar\n";
-        }
-        map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-        return map;
-    }
-
     QPDF &m_document;
     QPDFPageDocumentHelper m_pages;
+    PdfFonts m_fonts;
     TextShapes &m_shapes;
     double m_height = 0;
     double m_alpha = 1;
-    std::deque<Font> m_fonts;
     std::map<qint64, std::pair<std::string, QPDFObjectHandle>> m_images;
     std::map<int, std::pair<std::string, QPDFObjectHandle>> m_states;
     std::map<std::string, QPDFObjectHandle> m_fontsOfPage;
@@ -597,6 +420,7 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
 {
     QPDF document;
     document.emptyPDF();
+    std::string version;
     try {
         // A model made by hand brings no shapes: its texts are shaped here.
         TextShapes own;
@@ -606,6 +430,7 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
             writer.add(model.pages.at(pages.at(i)));
         }
         writer.finish();
+        version = writer.minimumVersion();
     } catch (const NotEmbeddable &) {
         return std::nullopt;
     }
@@ -615,7 +440,7 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
     if (!model.creator.isEmpty())
         info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(model.creator.toStdString()));
     document.getTrailer().replaceKey("/Info", info);
-    return finish(document, bookmarks, properties);
+    return finish(document, bookmarks, properties, version);
 }
 
 } // namespace reporting::pdfdocument

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -62,13 +63,17 @@ bool isA4Landscape(const QString &info)
     return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
 }
 
-// pdffonts' table as "name emb" lines ("LiberationSans yes"), sorted.
+// pdffonts' table as "name emb" lines ("LiberationSans yes"), sorted; the name
+// without the tag of a subset ("ABCDEF+").
 QStringList fontsAndEmbedding(const QString &path)
 {
+    static const QRegularExpression subsetTag(QStringLiteral("^[A-Z]{6}\\+"));
     QStringList out;
     for (const QString &line : pdftools::fonts(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2)) {
         const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        out.append(columns.size() > 5 ? columns.first() + QLatin1Char(' ') + columns.at(columns.size() - 5) : line);
+        out.append(columns.size() > 5
+                       ? QString(columns.first()).remove(subsetTag) + QLatin1Char(' ') + columns.at(columns.size() - 5)
+                       : line);
     }
     out.sort();
     return out;
@@ -88,6 +93,48 @@ QList<double> bookmarkHeights(const QString &path)
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// The first family whose regular face has the given kind of outlines: "glyf"
+// (TrueType), "CFF " (PostScript outlines in an OpenType file) or none of the two
+// (a Type 1 file). Empty when the machine has none.
+QString familyWithOutlines(const QByteArray &table)
+{
+    for (const QString &family : QFontDatabase::families()) {
+        const QRawFont raw = QRawFont::fromFont(QFont(family));
+        if (!raw.isValid() || raw.familyName() != family)
+            continue;
+        const bool trueType = !raw.fontTable("glyf").isEmpty();
+        const bool cff = !raw.fontTable("CFF ").isEmpty();
+        if (table == "glyf" ? trueType : table == "CFF " ? cff : !trueType && !cff)
+            return family;
+    }
+    return {};
+}
+
+// What the r08.pdf category says while a file is written: which writer wrote it.
+class PdfWriterLog
+{
+public:
+    PdfWriterLog()
+    {
+        s_messages.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("r08.pdf.info=true"));
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (QLatin1String(context.category) == QLatin1String("r08.pdf"))
+                s_messages.append(message);
+        });
+    }
+    ~PdfWriterLog()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QString text() const { return s_messages.join(QLatin1Char('\n')); }
+
+private:
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous = nullptr;
+};
 
 QByteArray readAll(const QString &path)
 {
@@ -160,10 +207,12 @@ private Q_SLOTS:
     void imageShowsBoxAtItsPlace();
     void imageDrawsTextInsideItsBox();
     void repeatedTextsLandWhereDrawTextPutsThem();
+    void embeddedFontDrawsTheUsedGlyphsOnly_data();
     void embeddedFontDrawsTheUsedGlyphsOnly();
     void underlineIsDrawnUnderTheText_data();
     void underlineIsDrawnUnderTheText();
-    void fontWithoutTrueTypeOutlinesStillWrites();
+    void writerFollowsTheFontsOutlines_data();
+    void writerFollowsTheFontsOutlines();
     void imageDrawsOnlyTheBoxSidesAsked_data();
     void imageDrawsOnlyTheBoxSidesAsked();
     void rulesOfNeighbouringCellsJoinButKeepTheirGaps();
@@ -431,27 +480,41 @@ void tst_Painters::repeatedTextsLandWhereDrawTextPutsThem()
     }
 }
 
+void tst_Painters::embeddedFontDrawsTheUsedGlyphsOnly_data()
+{
+    QTest::addColumn<QByteArray>("outlines");
+    QTest::addColumn<QString>("programKey");
+    QTest::newRow("TrueType") << QByteArray("glyf") << QStringLiteral("/FontFile2");
+    QTest::newRow("OpenType CFF") << QByteArray("CFF ") << QStringLiteral("/FontFile3");
+}
+
 void tst_Painters::embeddedFontDrawsTheUsedGlyphsOnly()
 {
-    // "Â" and "ç" are made of parts in the font: the parts must come along.
+    QFETCH(QByteArray, outlines);
+    QFETCH(QString, programKey);
+    FontSpec spec;
+    spec.family = familyWithOutlines(outlines);
+    QVERIFY2(!spec.family.isEmpty(), "no such font: scripts/install-deps.sh installs one");
+    // "Â" and "ç" are made of parts in a TrueType font: the parts must come along.
     const QString text = QStringLiteral("CÂMARA ção 7");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("font.pdf"));
     PageModel model;
     model.pages.append(textPage(text));
+    model.pages[0].texts[0].font.family = spec.family;
     writePdf(model, path);
 
     const QJsonObject objects = pdftools::objects(path);
     QString program;
     for (auto it = objects.begin(); it != objects.end(); ++it) {
-        if (it.value().toObject().value(QStringLiteral("value")).toObject().contains(QStringLiteral("/FontFile2")))
-            program = it.value().toObject().value(QStringLiteral("value")).toObject()
-                          .value(QStringLiteral("/FontFile2")).toString();
+        const QJsonObject value = it.value().toObject().value(QStringLiteral("value")).toObject();
+        if (value.contains(programKey))
+            program = value.value(programKey).toString();
     }
-    QVERIFY(!program.isEmpty());
+    QVERIFY2(!program.isEmpty(), qPrintable(spec.family));
     const QRawFont embedded(pdftools::streamData(path, QStringLiteral("obj:") + program), 40);
     QVERIFY(embedded.isValid());
-    QRawFont font = QRawFont::fromFont(TextMetrics::font(FontSpec{}));
+    QRawFont font = QRawFont::fromFont(TextMetrics::font(spec));
     font.setPixelSize(40);
 
     const QList<quint32> used = font.glyphIndexesForString(text);
@@ -502,22 +565,27 @@ void tst_Painters::underlineIsDrawnUnderTheText()
     QCOMPARE(fullRows > 0, underline);
 }
 
-void tst_Painters::fontWithoutTrueTypeOutlinesStillWrites()
+void tst_Painters::writerFollowsTheFontsOutlines_data()
 {
-    // A family whose outlines are not TrueType (PostScript outlines in an OpenType or
-    // Type 1 file): such fonts are embedded by Qt's own PDF writer.
-    QString family;
-    for (const QString &candidate : QFontDatabase::families()) {
-        QFont font(candidate);
-        const QRawFont raw = QRawFont::fromFont(font);
-        if (raw.isValid() && raw.familyName() == candidate && raw.fontTable("glyf").isEmpty()) {
-            family = candidate;
-            break;
-        }
-    }
-    if (family.isEmpty())
-        QSKIP("no font without TrueType outlines on this machine");
-    Page page = textPage(QStringLiteral("Pagina 1"));
+    QTest::addColumn<QByteArray>("outlines");
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("fontType"); // pdffonts' "type" column; empty: not checked
+    QTest::newRow("TrueType") << QByteArray("glyf") << QStringLiteral("escritor próprio") << QStringLiteral("CID TrueType");
+    QTest::newRow("OpenType CFF") << QByteArray("CFF ") << QStringLiteral("escritor próprio")
+                                  << QStringLiteral("CID Type 0C (OT)");
+    // A Type 1 file: Qt's own PDF writer embeds it.
+    QTest::newRow("Type 1") << QByteArray() << QStringLiteral("QPdfWriter") << QString();
+}
+
+void tst_Painters::writerFollowsTheFontsOutlines()
+{
+    QFETCH(QByteArray, outlines);
+    QFETCH(QString, writer);
+    QFETCH(QString, fontType);
+    const QString family = familyWithOutlines(outlines);
+    QVERIFY2(!family.isEmpty(), "no such font: scripts/install-deps.sh installs one");
+    // "fi" is one glyph in fonts with ligatures: a reader still copies two letters.
+    Page page = textPage(QStringLiteral("Pagina 1 fim"));
     page.texts[0].font.family = family;
     page.texts.append(textPage(QStringLiteral("de 1")).texts.first());
     page.texts.last().rect.moveTop(40);
@@ -525,9 +593,21 @@ void tst_Painters::fontWithoutTrueTypeOutlinesStillWrites()
     const QString path = dir.filePath(QStringLiteral("other.pdf"));
     PageModel model;
     model.pages.append(page);
-    writePdf(model, path);
+    {
+        const PdfWriterLog log;
+        writePdf(model, path);
+        QVERIFY2(log.text().startsWith(writer), qPrintable(family + QStringLiteral(": ") + log.text()));
+    }
     QVERIFY2(pdftools::info(path).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))), qPrintable(family));
-    QVERIFY2(pdftools::text(path).simplified().endsWith(QStringLiteral("de 1")), qPrintable(family));
+    QCOMPARE(pdftools::text(path).simplified(), QStringLiteral("Pagina 1 fim de 1"));
+    if (fontType.isEmpty())
+        return;
+    // The own writer embeds every font as a subset: a tagged name, "emb", "sub" and a
+    // map back to the characters ("uni").
+    const QString fonts = pdftools::fonts(path);
+    const QRegularExpression row(QStringLiteral("\n[A-Z]{6}\\+\\S+\\s+%1\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s")
+                                     .arg(QRegularExpression::escape(fontType)));
+    QVERIFY2(fonts.contains(row), qPrintable(family + QStringLiteral("\n") + fonts));
 }
 
 void tst_Painters::imageDrawsOnlyTheBoxSidesAsked_data()

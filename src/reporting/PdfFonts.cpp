@@ -1,0 +1,214 @@
+#include "PdfFonts_p.h"
+
+#include "PdfObjects_p.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace reporting::pdfdocument {
+
+namespace {
+
+// The map from glyph numbers back to characters, for copying and searching text.
+std::string toUnicode(const PdfFont &font)
+{
+    std::string map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <ffff>\nendcodespacerange\n";
+    std::vector<std::pair<quint32, QString>> entries;
+    for (const auto &[glyph, character] : font.characters) {
+        if (glyph < font.used.size() && font.used[glyph])
+            entries.emplace_back(glyph, character);
+    }
+    char buffer[8];
+    const auto hex4 = [&buffer](unsigned value) {
+        std::snprintf(buffer, sizeof buffer, "%04x", value & 0xffff);
+        return std::string(buffer);
+    };
+    for (size_t from = 0; from < entries.size(); from += 100) {
+        const size_t to = std::min(entries.size(), from + 100);
+        map += std::to_string(to - from) + " beginbfchar\n";
+        for (size_t i = from; i < to; ++i) {
+            map += '<' + hex4(entries[i].first) + "> <";
+            for (const QChar unit : entries[i].second)
+                map += hex4(unit.unicode());
+            map += ">\n";
+        }
+        map += "endbfchar\n";
+    }
+    map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return map;
+}
+
+// The name of a font cut to some of its glyphs: six capitals that tell one cut of the
+// font from another, a plus sign and the font's name ("KQJZAB+LiberationSans"). The
+// same glyphs give the same capitals, so a document is written the same every time.
+std::string subsetName(const PdfFont &font)
+{
+    quint64 hash = 14695981039346656037ull;
+    const auto mix = [&hash](quint64 value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    for (const char c : font.program.postScriptName())
+        mix(quint8(c));
+    for (size_t glyph = 0; glyph < font.used.size(); ++glyph) {
+        if (font.used[glyph])
+            mix(glyph);
+    }
+    std::string name = "/";
+    for (int i = 0; i < 6; ++i, hash /= 26)
+        name += char('A' + hash % 26);
+    return name + '+' + font.program.postScriptName().toStdString();
+}
+
+} // namespace
+
+void PdfFont::noteCharacters(const QRawFont &raw, const QString &text, const QVector<quint32> &shaped)
+{
+    // The font's glyph for each character, a pair of surrogates being one character.
+    struct Character
+    {
+        quint32 glyph;
+        qsizetype at;
+        qsizetype length;
+    };
+    std::vector<Character> chars;
+    qsizetype at = 0;
+    for (const quint32 glyph : raw.glyphIndexesForString(text)) {
+        if (at >= text.size())
+            break;
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        chars.push_back({glyph, at, length});
+        if (glyph != 0 && text.at(at).unicode() >= 0x20)
+            characters.try_emplace(glyph, text.mid(at, length));
+        at += length;
+    }
+
+    // A glyph the shaper put in place of others (a ligature such as "fi") stands for
+    // the characters between the glyphs around it that stand for themselves.
+    const auto own = [&chars](size_t from, quint32 glyph) {
+        while (from < chars.size() && chars[from].glyph != glyph)
+            ++from;
+        return from;
+    };
+    size_t next = 0; // the first character no glyph of the run has stood for yet
+    for (qsizetype i = 0; i < shaped.size(); ++i) {
+        const size_t self = own(next, shaped.at(i));
+        if (self < chars.size()) {
+            next = self + 1;
+            continue;
+        }
+        size_t stop = chars.size();
+        for (qsizetype j = i + 1; j < shaped.size() && stop == chars.size(); ++j)
+            stop = own(next, shaped.at(j));
+        size_t end = next;
+        while (end < stop && chars[end].glyph != 0)
+            ++end;
+        if (end > next && shaped.at(i) != 0)
+            characters.try_emplace(shaped.at(i), text.mid(chars[next].at, chars[end - 1].at + chars[end - 1].length - chars[next].at));
+        next = end;
+    }
+}
+
+int PdfFonts::indexOf(const QRawFont &raw)
+{
+    const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight()) + u'\n'
+                        + QString::number(int(raw.style()));
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        if (m_fonts[i].key == key)
+            return int(i);
+    }
+    std::optional<FontProgram> program = FontProgram::from(raw);
+    if (!program)
+        throw NotEmbeddable();
+    m_fonts.push_back({key, *program, m_document.makeIndirectObject(QPDFObjectHandle::newDictionary()),
+                       "/F" + std::to_string(m_fonts.size() + 1), std::vector<bool>(size_t(program->glyphCount()), false),
+                       {}});
+    return int(m_fonts.size() - 1);
+}
+
+void PdfFonts::complete()
+{
+    for (PdfFont &font : m_fonts)
+        complete(font);
+}
+
+std::string PdfFonts::minimumVersion() const
+{
+    const bool openType = std::any_of(m_fonts.begin(), m_fonts.end(), [](const PdfFont &font) {
+        return font.program.outlines() == FontProgram::Outlines::Cff;
+    });
+    return openType ? "1.6" : "1.4";
+}
+
+void PdfFonts::complete(PdfFont &font)
+{
+    const std::string base = subsetName(font);
+    const bool trueType = font.program.outlines() == FontProgram::Outlines::TrueType;
+
+    const std::string subset = font.program.subset(font.used).toStdString();
+    if (subset.empty())
+        throw NotEmbeddable();
+    QPDFObjectHandle program = flateStream(m_document, subset);
+    // TrueType outlines go in as a TrueType file; PostScript ones as the OpenType file.
+    if (trueType)
+        program.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(qint64(subset.size())));
+    else
+        program.getDict().replaceKey("/Subtype", name("/OpenType"));
+    QPDFObjectHandle descriptor = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    descriptor.replaceKey("/Type", name("/FontDescriptor"));
+    descriptor.replaceKey("/FontName", name(base.c_str()));
+    descriptor.replaceKey("/Flags", QPDFObjectHandle::newInteger(font.program.fixedPitch() ? 33 : 32));
+    QPDFObjectHandle box = QPDFObjectHandle::newArray();
+    for (const double value : font.program.boundingBox())
+        box.appendItem(real(value));
+    descriptor.replaceKey("/FontBBox", box);
+    descriptor.replaceKey("/ItalicAngle", real(font.program.italicAngle()));
+    descriptor.replaceKey("/Ascent", real(font.program.ascent()));
+    descriptor.replaceKey("/Descent", real(font.program.descent()));
+    descriptor.replaceKey("/CapHeight", real(font.program.capHeight()));
+    descriptor.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
+    descriptor.replaceKey(trueType ? "/FontFile2" : "/FontFile3", program);
+
+    // Widths of the glyphs used, runs of consecutive glyph numbers together.
+    QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+    for (size_t glyph = 0; glyph < font.used.size();) {
+        if (!font.used[glyph]) {
+            ++glyph;
+            continue;
+        }
+        QPDFObjectHandle run = QPDFObjectHandle::newArray();
+        widths.appendItem(QPDFObjectHandle::newInteger(qint64(glyph)));
+        for (; glyph < font.used.size() && font.used[glyph]; ++glyph)
+            run.appendItem(real(font.program.advance(quint32(glyph))));
+        widths.appendItem(run);
+    }
+    QPDFObjectHandle system = QPDFObjectHandle::newDictionary();
+    system.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
+    system.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
+    system.replaceKey("/Supplement", QPDFObjectHandle::newInteger(0));
+    // The pages show glyph numbers: a TrueType font maps them to its glyphs one to one;
+    // a CFF font without character identifiers takes them as its glyph numbers.
+    QPDFObjectHandle cidFont = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    cidFont.replaceKey("/Type", name("/Font"));
+    cidFont.replaceKey("/Subtype", name(trueType ? "/CIDFontType2" : "/CIDFontType0"));
+    cidFont.replaceKey("/BaseFont", name(base.c_str()));
+    cidFont.replaceKey("/CIDSystemInfo", system);
+    cidFont.replaceKey("/FontDescriptor", descriptor);
+    cidFont.replaceKey("/DW", QPDFObjectHandle::newInteger(0));
+    cidFont.replaceKey("/W", widths);
+    if (trueType)
+        cidFont.replaceKey("/CIDToGIDMap", name("/Identity"));
+
+    font.object.replaceKey("/Type", name("/Font"));
+    font.object.replaceKey("/Subtype", name("/Type0"));
+    // A composite font over PostScript outlines is named after its font and encoding.
+    font.object.replaceKey("/BaseFont", name((trueType ? base : base + "-Identity-H").c_str()));
+    font.object.replaceKey("/Encoding", name("/Identity-H"));
+    font.object.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({cidFont}));
+    font.object.replaceKey("/ToUnicode", flateStream(m_document, toUnicode(font)));
+}
+
+} // namespace reporting::pdfdocument

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FontProgram_p.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <QRawFont>
+#include <QString>
+#include <QVector>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace reporting::pdfdocument {
+
+// The font is not one this writer can embed, or not as the text asks for it: the
+// caller paints the document another way.
+struct NotEmbeddable
+{
+};
+
+// A font of the document: the glyphs its pages used, and the characters each glyph
+// stands for (what a reader copies or searches).
+struct PdfFont
+{
+    QString key;
+    FontProgram program;
+    QPDFObjectHandle object; // the font dictionary the pages point at, completed at the end
+    std::string resource;    // "/F1"
+    std::vector<bool> used;
+    std::map<quint32, QString> characters;
+
+    // The characters of a text that the glyphs the shaper gave (a run of this font)
+    // stand for: one character a glyph, or several for a ligature.
+    void noteCharacters(const QRawFont &raw, const QString &text, const QVector<quint32> &shaped);
+};
+
+// The fonts of one document, each embedded once, as a composite font of its glyph
+// numbers, when every page has said which glyphs it uses.
+class PdfFonts
+{
+public:
+    explicit PdfFonts(QPDF &document) : m_document(document) {}
+
+    // The document's font for a face of the shaper, added on first use. Throws
+    // NotEmbeddable.
+    int indexOf(const QRawFont &raw);
+    PdfFont &operator[](int index) { return m_fonts[size_t(index)]; }
+
+    // Writes each font's program cut to its glyphs, its widths and its map back to
+    // characters. Throws NotEmbeddable when a program cannot be cut.
+    void complete();
+    // The oldest PDF version that holds the fonts: OpenType programs came with 1.6.
+    std::string minimumVersion() const;
+
+private:
+    void complete(PdfFont &font);
+
+    QPDF &m_document;
+    std::deque<PdfFont> m_fonts;
+};
+
+} // namespace reporting::pdfdocument
