@@ -316,10 +316,18 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
         return argumentos({QStringLiteral("--db"), banco});
     };
 
+    // The server holds one day at a time, so its growth is put together from ratios
+    // taken pair by pair: (server ÷ file at 8,000) × (file 8,000 ÷ file 4,000) ÷
+    // (server ÷ file at 4,000).
+    const QStringList sqlite8 = arquivoSqlite(8000), sqlite4 = arquivoSqlite(4000);
     escreveServidor(8000);
-    const Par p8 = medePar(vezes, servidor, arquivoSqlite(8000));
+    const Par p8 = medePar(vezes, servidor, sqlite8);
     escreveServidor(4000);
-    const Par p4 = medePar(vezes, servidor, arquivoSqlite(4000));
+    const Par p4 = medePar(vezes, servidor, sqlite4);
+    const Par crescimento = medePar(vezes, sqlite8, sqlite4);
+    const auto razaoServidor = [&](double Tempo::*figura) {
+        return p8.razao.*figura * crescimento.razao.*figura / (p4.razao.*figura);
+    };
 
     database::TGlobal_Library library;
     database::setGlobal_Library(&library);
@@ -338,10 +346,10 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
             p4.razao.cpu, 1.2);
     t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), p4.b.mediana, 250);
     t.tempo(QStringLiteral("comando inteiro no PostgreSQL (`r08 report` → PDF)"), p4.a.mediana, 350);
-    t.razao(QStringLiteral("razão de tempo 8.000 / 4.000, SQLite"), p8.b.mediana.parede / p4.b.mediana.parede,
-            p8.b.mediana.cpu / p4.b.mediana.cpu, 2.05);
-    t.razao(QStringLiteral("razão de tempo 8.000 / 4.000, PostgreSQL"), p8.a.mediana.parede / p4.a.mediana.parede,
-            p8.a.mediana.cpu / p4.a.mediana.cpu, 2.05);
+    t.razao(QStringLiteral("razão de tempo 8.000 / 4.000, SQLite"), crescimento.razao.parede, crescimento.razao.cpu,
+            2.05);
+    t.razao(QStringLiteral("razão de tempo 8.000 / 4.000, PostgreSQL"), razaoServidor(&Tempo::parede),
+            razaoServidor(&Tempo::cpu), 2.05);
     t.memoria(QStringLiteral("pico de memória, SQLite (`r08 report`)"), p4.b.picoMb, 60);
     t.memoria(QStringLiteral("pico de memória, PostgreSQL (`r08 report`)"), p4.a.picoMb, 60);
     t.tempo(QStringLiteral("`PreparaLegendas` (PostgreSQL)"), partes.legendas, 30);
