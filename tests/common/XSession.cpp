@@ -5,9 +5,19 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int kStartTimeoutMs = 15000;
+
+// The server and the window manager end with the test, also when it crashes: left
+// running, they would keep the test runner's output open and hold it forever.
+void endsWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 void stop(QProcess &process)
 {
@@ -32,6 +42,7 @@ XSession::XSession()
     }
     // The server picks a free display number itself and writes it to its output.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    endsWithTheTest(m_server);
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -54,6 +65,7 @@ XSession::XSession()
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    endsWithTheTest(m_windowManager);
     m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!waitForWindowManager()) {
         m_error = QStringLiteral("openbox did not start on %1").arg(m_display);
