@@ -492,16 +492,16 @@ void tst_Painters::embeddedFontDrawsTheUsedGlyphsOnly()
 {
     QFETCH(QByteArray, outlines);
     QFETCH(QString, programKey);
-    FontSpec spec;
-    spec.family = familyWithOutlines(outlines);
-    QVERIFY2(!spec.family.isEmpty(), "no such font: scripts/install-deps.sh installs one");
+    FontSpec wanted;
+    wanted.family = familyWithOutlines(outlines);
+    QVERIFY2(!wanted.family.isEmpty(), "no such font: scripts/install-deps.sh installs one");
     // "Â" and "ç" are made of parts in a TrueType font: the parts must come along.
     const QString text = QStringLiteral("CÂMARA ção 7");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("font.pdf"));
     PageModel model;
     model.pages.append(textPage(text));
-    model.pages[0].texts[0].font.family = spec.family;
+    model.pages[0].texts[0].font.family = wanted.family;
     writePdf(model, path);
 
     const QJsonObject objects = pdftools::objects(path);
@@ -511,10 +511,10 @@ void tst_Painters::embeddedFontDrawsTheUsedGlyphsOnly()
         if (value.contains(programKey))
             program = value.value(programKey).toString();
     }
-    QVERIFY2(!program.isEmpty(), qPrintable(spec.family));
+    QVERIFY2(!program.isEmpty(), qPrintable(wanted.family));
     const QRawFont embedded(pdftools::streamData(path, QStringLiteral("obj:") + program), 40);
     QVERIFY(embedded.isValid());
-    QRawFont font = QRawFont::fromFont(TextMetrics::font(spec));
+    QRawFont font = QRawFont::fromFont(TextMetrics::font(wanted));
     font.setPixelSize(40);
 
     const QList<quint32> used = font.glyphIndexesForString(text);

@@ -4,6 +4,7 @@
 // that check its exit codes, messages and files.
 #include "TestDatabase.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -38,4 +39,17 @@ inline SaidaPrograma rodaR08Report(const QString &programa, const QStringList &a
                                    const QStringList &semVariaveis = {})
 {
     return rodaR08(programa, QStringList{QStringLiteral("report")} + args, arquivoConfiguracao, extra, semVariaveis);
+}
+
+// The test database as a host's connection text in a file at `caminho`, the test's own
+// login and company 1; gives the path back.
+inline QString escreveArquivoDeConexao(const QString &caminho, const TestDatabase &db)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write the connection file");
+    f.write((QStringLiteral("SERVER NAME=") + db.database() + QStringLiteral("\nUSER NAME=") + db.userName()
+             + QStringLiteral("\nPASSWORD=") + db.password() + QStringLiteral("\nDEFAULT COMPANY=1\n"))
+                .toUtf8());
+    return caminho;
 }

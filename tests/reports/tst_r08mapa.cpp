@@ -63,14 +63,7 @@ private:
 
     QString arquivoDeConexao()
     {
-        const QString caminho = m_dir.filePath(QStringLiteral("conexao.txt"));
-        QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write the connection file");
-        f.write((QStringLiteral("SERVER NAME=") + m_db->database() + QStringLiteral("\nUSER NAME=") + m_db->userName()
-                 + QStringLiteral("\nPASSWORD=") + m_db->password() + QStringLiteral("\nDEFAULT COMPANY=1\n"))
-                    .toUtf8());
-        return caminho;
+        return escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), *m_db);
     }
 
     // The report with the map first: its pages' texts. Checks what every such
