@@ -177,6 +177,19 @@ const TextMetrics &LayoutPass::metrics(const FontSpec &font)
     return m_shapes->metrics(font);
 }
 
+double LayoutPass::sizeToFit(const FontSpec &font, const QString &text, double widthMm)
+{
+    // Widths grow almost in step with the size; hinting may add a little, so the
+    // size steps down from the proportional guess until the text fits.
+    constexpr double kStep = 0.05;
+    constexpr double kSmallest = 4;
+    FontSpec smaller = font;
+    smaller.pointSize = std::floor(font.pointSize * widthMm / metrics(font).width(text) / kStep) * kStep;
+    while (smaller.pointSize > kSmallest && metrics(smaller).width(text) > widthMm)
+        smaller.pointSize -= kStep;
+    return std::max(smaller.pointSize, kSmallest);
+}
+
 QString LayoutPass::textOf(const TextElement &text, ReportRun &run) const
 {
     switch (text.source()) {
@@ -250,11 +263,14 @@ LayoutPass::Placed LayoutPass::measureOne(const Element &element, double top, bo
         const QString value = textOf(text, run);
         if (text.wrap() == TextElement::Wrap::None || isPageVariable(text)) {
             p.lines = QStringList{value};
-            // A value wider than the room its cell leaves prints whole, as far into
-            // the margins on one side as on the other.
+            // A caption wider than the room its cell leaves prints smaller, clear of
+            // the rules; a value prints whole at its size, as far into the margins on
+            // one side as on the other.
             if (m_cells && !isPageVariable(text)) {
                 const double needed = metrics(text.font()).width(value);
-                if (needed > p.width) {
+                if (needed > p.width && text.source() == TextElement::Source::Caption) {
+                    p.pointSize = sizeToFit(text.font(), value, p.width);
+                } else if (needed > p.width) {
                     p.left -= (needed - p.width) / 2;
                     p.width = needed;
                 }
@@ -380,6 +396,8 @@ void LayoutPass::emit(const Placed &item, int page, double x, double y)
         const double textLeft = x + item.left;
         TextRun run;
         run.font = text.font();
+        if (item.pointSize > 0)
+            run.font.pointSize = item.pointSize;
         run.color = text.color();
         run.alignment = text.alignment();
         if (isPageVariable(text)) {

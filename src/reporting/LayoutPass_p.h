@@ -71,6 +71,7 @@ public:
         double top = 0, height = 0;
         double designBottom = 0; // where it would end unshifted and ungrown
         double left = 0, width = 0; // texts: the span they print in, band coordinates
+        double pointSize = 0;       // a caption shrunk to fit its cell; 0: the element's own size
         bool shown = true;
         QStringList lines;       // text elements
         std::vector<Placed> children; // regions
@@ -94,6 +95,8 @@ private:
     void addOutline(std::initializer_list<const std::function<QString()> *> captions, int page, double top);
     QString textOf(const TextElement &text, ReportRun &run) const;
     const TextMetrics &metrics(const FontSpec &font);
+    // The largest size, in steps of a twentieth of a point, at which a text fits a width.
+    double sizeToFit(const FontSpec &font, const QString &text, double widthMm);
 
     // The cells of the band being printed, for the margin of its texts.
     class CellScope

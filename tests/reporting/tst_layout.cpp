@@ -142,7 +142,8 @@ private Q_SLOTS:
     void textBreaksAtEachWidthAndModeAsked();
     void cellsShareRulesAndKeepTextsOffThem_data();
     void cellsShareRulesAndKeepTextsOffThem();
-    void cellValueWiderThanItsRoomPrintsWholeAndCentred();
+    void cellTextWiderThanItsRoom_data();
+    void cellTextWiderThanItsRoom();
     void hiddenElementsKeepOrGiveBackSpace_data();
     void hiddenElementsKeepOrGiveBackSpace();
     void hiddenSubReportInChainGivesBackSpace();
@@ -618,20 +619,46 @@ void tst_Layout::cellsShareRulesAndKeepTextsOffThem()
     }
 }
 
-void tst_Layout::cellValueWiderThanItsRoomPrintsWholeAndCentred()
+void tst_Layout::cellTextWiderThanItsRoom_data()
 {
+    QTest::addColumn<bool>("caption");
+    QTest::newRow("a value prints whole and centred") << false;
+    QTest::newRow("a caption prints smaller, clear of the rules") << true;
+}
+
+// A 6 mm cell leaves 4.74 mm between its margins, half what "123456" needs at 8 pt.
+void tst_Layout::cellTextWiderThanItsRoom()
+{
+    QFETCH(bool, caption);
+    constexpr double kPen = 0.75 * 25.4 / 72, kMargin = 0.5;
+    data::DataSet set = table({QStringLiteral("N")}, {{QStringLiteral("123456")}});
+    DataSetSource source(set);
     Report report;
     smallPage(report);
+    report.setDataSource(&source);
     report.detail().setHeight(5);
-    report.detail().setCellTextMargin(0.5);
-    report.detail().addShape(QRectF(10, 0, 6, 5));
-    report.detail().addLabel(QStringLiteral("123456"), QRectF(10, 0, 6, 5)).setAlignment(Qt::AlignRight | Qt::AlignTop);
+    report.detail().setCellTextMargin(kMargin);
+    report.detail().addShape(QRectF(10, 0, 6, 5)).setBorderWidthPt(0.75);
+    TextElement &text = caption ? report.detail().addLabel(QStringLiteral("123456"), QRectF(10, 0, 6, 5))
+                                : report.detail().addDataText(QStringLiteral("N"), QRectF(10, 0, 6, 5));
+    text.setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     const PageModel model = layoutReport(report);
     const TextRun &number = model.pages.first().texts[1];
     QCOMPARE(number.text, QStringLiteral("123456"));
-    QCOMPARE(number.rect.width(), TextMetrics(number.font).width(number.text));
-    QCOMPARE(number.rect.center().x(), 5 + 10 + 3.0);
+    const double needed = TextMetrics(number.font).width(number.text);
+    if (!caption) {
+        QCOMPARE(number.font.pointSize, text.font().pointSize);
+        QCOMPARE(number.rect.width(), needed);
+        QCOMPARE(number.rect.center().x(), 5 + 10 + 3.0);
+        return;
+    }
+    QCOMPARE(number.rect.left(), 5 + 10 + kPen / 2 + kMargin);
+    QCOMPARE(number.rect.right(), 5 + 16 - kPen / 2 - kMargin);
+    QVERIFY2(needed <= number.rect.width(), qPrintable(QString::number(needed)));
+    FontSpec larger = number.font; // the largest size that fits, to a twentieth of a point
+    larger.pointSize += 0.05;
+    QVERIFY(TextMetrics(larger).width(number.text) > number.rect.width());
 }
 
 void tst_Layout::hiddenElementsKeepOrGiveBackSpace_data()

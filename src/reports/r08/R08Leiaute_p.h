@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reporting/Band.h"
 #include "reporting/ElementContainer.h"
 #include "reporting/Region.h"
 
@@ -18,6 +19,16 @@ using reporting::TextElement;
 
 // Width of the printable area of the A4 landscape page (6.35 margins).
 constexpr double kLarguraUtil = 284.3;
+
+// Boxes of a band that stand side by side as the cells of a table: one rule at each
+// join, and texts kept clear of the rules, so that neighbouring values never read as
+// one ("AB" and "MI" as "ABMI").
+inline void celulas(reporting::Band &banda)
+{
+    constexpr double kMargemCelula = 0.5;
+    banda.setSharesCellBorders(true);
+    banda.setCellTextMargin(kMargemCelula);
+}
 
 // Height of one line of text of a size, as the report was drawn.
 inline double altura(double pontos)
@@ -63,8 +74,6 @@ inline TextElement &campo(ElementContainer &onde, const QString &nome, double es
     return estilo(texto, pontos, negrito, alinhamento);
 }
 
-// A framed box: white unless a fill is given; no border when the border colour is
-// invalid.
 // A field or value printed as it is, on one line.
 inline TextElement &valor(ElementContainer &onde, const QString &nome, double esquerda, double topo, double largura,
                           double pontos, bool negrito = false, Qt::Alignment alinhamento = Qt::AlignLeft,
@@ -74,6 +83,8 @@ inline TextElement &valor(ElementContainer &onde, const QString &nome, double es
                   alinhamento);
 }
 
+// A framed box: white unless a fill is given; no border when the border colour is
+// invalid.
 inline ShapeElement &caixa(ElementContainer &onde, double esquerda, double topo, double largura, double alt,
                            const QColor &preenchimento = Qt::white, const QColor &borda = Qt::black)
 {

@@ -32,15 +32,6 @@ constexpr double kAlturaCabecalho = 8.202;
 constexpr double kTopoCaixaCabecalho = 1.323;
 constexpr double kAlturaLinha = 2.91;
 constexpr double kAlturaTotalLote = 3.175;
-// Room between a cell's rules and its text, so that neighbouring values never read
-// as one ("AB" and "MI" as "ABMI").
-constexpr double kMargemCelula = 0.5;
-
-void celulas(reporting::Band &banda)
-{
-    banda.setSharesCellBorders(true);
-    banda.setCellTextMargin(kMargemCelula);
-}
 
 } // namespace
 

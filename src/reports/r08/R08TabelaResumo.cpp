@@ -42,16 +42,6 @@ constexpr double kAlturaLinhaLegenda = 3.969;
 
 // Lines between cells and the border of the table's boxes, as the row lines print.
 constexpr double kEspessura = 0.75;
-// Room between a cell's rules and its text.
-constexpr double kMargemCelula = 0.5;
-
-// Boxes of a band that stand side by side as cells: one rule at each join, texts
-// clear of the rules.
-void celulas(reporting::Band &banda)
-{
-    banda.setSharesCellBorders(true);
-    banda.setCellTextMargin(kMargemCelula);
-}
 
 ShapeElement &caixaCelula(reporting::ElementContainer &onde, const Coluna &c, double topo, double alt,
                           const QColor &preenchimento = Qt::white)
