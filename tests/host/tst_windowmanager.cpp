@@ -121,10 +121,27 @@ private:
                && !(window->windowState() & Qt::WindowMinimized);
     }
 
-    // Centred over another window, frames compared, within a few pixels.
-    static bool centredOver(const QWidget *window, const QWidget *opener)
+    // The window with its frame as the window manager draws it: the client area
+    // grown by the frame's extents the manager publishes. (Qt learns the extents
+    // some time after the window is shown; until then its frame reads as the client.)
+    QRect framed(const QWidget *window) const
     {
-        return (window->frameGeometry().center() - opener->frameGeometry().center()).manhattanLength() <= 6;
+        const QString text = m_x.xprop(window->winId(), {QStringLiteral("_NET_FRAME_EXTENTS")});
+        QList<int> e; // left, right, top, bottom
+        for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("\\d+")).globalMatch(text))
+            e.append(m.captured().toInt());
+        const QRect client = window->geometry();
+        return e.size() == 4 ? client.marginsAdded(QMargins(e[0], e[2], e[1], e[3])) : client;
+    }
+
+    // Centred over another window, frames compared, within a few pixels.
+    bool centredOver(const QWidget *window, const QWidget *opener, QString *seen) const
+    {
+        const QRect w = framed(window), o = framed(opener);
+        *seen = QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
+                    .arg(w.center().x()).arg(w.center().y()).arg(w.width()).arg(w.height())
+                    .arg(o.center().x()).arg(o.center().y()).arg(o.width()).arg(o.height());
+        return (w.center() - o.center()).manhattanLength() <= 6;
     }
 
     // Not a check: the screen as the user sees it, decorations included, into the
@@ -175,11 +192,8 @@ private Q_SLOTS:
             QVERIFY(!r.asksMinimise);
             QVERIFY2(!r.actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")), qPrintable(r.actions.join(' ')));
             QVERIFY(r.actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
-            QVERIFY2(centredOver(report, &host), qPrintable(QStringLiteral("%1,%2 over %3,%4")
-                                                                 .arg(report->frameGeometry().center().x())
-                                                                 .arg(report->frameGeometry().center().y())
-                                                                 .arg(host.frameGeometry().center().x())
-                                                                 .arg(host.frameGeometry().center().y())));
+            QString centres;
+            QTRY_VERIFY2(centredOver(report, &host, &centres), qPrintable(centres));
             QVERIFY(comesBackFromMinimise(report));
             screenshot(QStringLiteral("1-report-window"));
             reportChecked = true;
@@ -191,7 +205,8 @@ private Q_SLOTS:
                 QCOMPARE(l.type, QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"));
                 QCOMPARE(l.transientFor, quint64(report->winId()));
                 QVERIFY(!l.asksMinimise);
-                QVERIFY(centredOver(lookup, report));
+                QString centres;
+                QTRY_VERIFY2(centredOver(lookup, report, &centres), qPrintable(centres));
                 QVERIFY(comesBackFromMinimise(lookup));
                 screenshot(QStringLiteral("2-destination-lookup"));
                 lookupChecked = true;
