@@ -46,6 +46,7 @@ void Connection::setDatabase(const QString &database)
         return;
     changeParam(m_database, database);
     m_dialect = Dialect::create(Dialect::engineOf(m_database), m_hostNames);
+    m_dialect->setWhileWaiting(m_whileWaiting);
 }
 
 void Connection::setHostNames(const HostNames &names)
@@ -55,6 +56,7 @@ void Connection::setHostNames(const HostNames &names)
         close();
     m_hostNames = names;
     m_dialect = Dialect::create(engine(), m_hostNames);
+    m_dialect->setWhileWaiting(m_whileWaiting);
 }
 
 void Connection::setUserName(const QString &userName)
@@ -121,6 +123,12 @@ bool Connection::sessionLost(const QSqlError &error) const
 void Connection::cancelRunning()
 {
     m_dialect->cancelRunning();
+}
+
+void Connection::setWhileWaiting(std::function<void()> hook)
+{
+    m_whileWaiting = std::move(hook);
+    m_dialect->setWhileWaiting(m_whileWaiting);
 }
 
 QSqlDatabase Connection::handle() const

@@ -66,6 +66,13 @@ public:
     // statement runs.
     void cancelRunning();
 
+    // Called on the calling thread about every 50 ms while a statement of this
+    // connection runs (the server working, a lock held elsewhere), so that the caller
+    // can stay responsive and call cancelRunning(). A statement the hook runs on this
+    // connection fails. Empty (the default): statements are simply waited for.
+    void setWhileWaiting(std::function<void()> hook);
+    const std::function<void()> &whileWaiting() const { return m_whileWaiting; }
+
     // Called after every successful connect, before the after-connect hook.
     // Used to install database functions that belong to one connection.
     void addOpenHook(std::function<void(Connection &)> hook);
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     std::vector<std::function<void(Connection &)>> m_openHooks;
     std::function<void(Connection &)> m_afterConnect;
+    std::function<void()> m_whileWaiting;
     bool m_open = false;
 };
 

@@ -4,6 +4,7 @@
 #include "Dialects_p.h"
 #include "UntypedText.h"
 
+#include <QScopedValueRollback>
 #include <QSqlError>
 
 namespace data {
@@ -36,6 +37,25 @@ QString Dialect::openError(const QSqlError &error) const
 QString Dialect::shownDatabase(const QString &database) const
 {
     return database.trimmed();
+}
+
+void Dialect::waited()
+{
+    if (!m_whileWaiting || m_inWhileWaiting)
+        return;
+    if (m_sinceWaited.isValid() && m_sinceWaited.elapsed() < kWaitStepMs)
+        return;
+    const QScopedValueRollback inside(m_inWhileWaiting, true);
+    // Copied: the hook may replace itself.
+    const std::function<void()> hook = m_whileWaiting;
+    hook();
+    m_sinceWaited.start();
+}
+
+QSqlError Dialect::overlapError()
+{
+    return QSqlError(QString(), QStringLiteral("Outra instrução ainda está em andamento nesta conexão."),
+                     QSqlError::StatementError);
 }
 
 QString Dialect::literal(const QVariant &v) const

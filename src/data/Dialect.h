@@ -3,9 +3,11 @@
 #include "HostNames.h"
 #include "WaitLimits.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class QSqlDatabase;
@@ -100,6 +102,13 @@ public:
     // "A instrução foi cancelada.". Safe to call from any thread while a statement
     // runs; does nothing when none is running.
     virtual void cancelRunning() = 0;
+    // Something to do on the statements' own thread while one of them runs (the
+    // server at work, a lock held elsewhere): called about every kWaitStepMs until the
+    // statement ends, so that a window can go on painting and hear a cancel. It may
+    // call cancelRunning(); a statement it runs on this connection fails. Empty: the
+    // statement is simply waited for.
+    void setWhileWaiting(std::function<void()> hook) { m_whileWaiting = std::move(hook); }
+    static constexpr int kWaitStepMs = 50;
     // The database parameter as it may be shown or logged (no password in it).
     virtual QString shownDatabase(const QString &database) const;
     // Runs one statement (the translated text, placeholders as positional() writes
@@ -115,11 +124,21 @@ public:
 protected:
     explicit Dialect(HostNames names) : m_names(std::move(names)) {}
     const HostNames &names() const { return m_names; }
+    bool watched() const { return bool(m_whileWaiting); }
+    // For the engines, from inside a running statement: calls the while-waiting hook
+    // when there is one, at most once every kWaitStepMs and never from within itself.
+    void waited();
+    // The failure of a statement run while another one on the connection is still
+    // under way (from inside the while-waiting hook).
+    static QSqlError overlapError();
     // A literal of a value that is not null, not a whole number and not a boolean.
     virtual QString typedLiteral(const QVariant &v) const = 0;
 
 private:
     HostNames m_names;
+    std::function<void()> m_whileWaiting;
+    QElapsedTimer m_sinceWaited;
+    bool m_inWhileWaiting = false;
 };
 
 } // namespace data

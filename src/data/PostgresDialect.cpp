@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -499,6 +500,10 @@ public:
     bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, StatementResult &result,
              QSqlError &error) override
     {
+        if (m_running) {
+            error = overlapError();
+            return false;
+        }
         PGconn *conn = connectionOf(db);
         if (!conn) {
             error = QSqlError(QString(), QStringLiteral("Conexão PostgreSQL sem manipulador."),
@@ -516,32 +521,27 @@ public:
             params[i] = isNull ? nullptr : texts[i].constData();
         }
         const QByteArray text = sql.toUtf8();
+        m_cancelled = false;
+        m_running = true;
+        const auto ended = qScopeGuard([this] { m_running = false; });
         QByteArray name;
         if (!values.isEmpty()) {
             name = keptStatement(conn, sql, error);
             if (name.isEmpty())
-                return false;
+                return stopped(error);
         }
-        m_cancelled = false;
-        m_running = true;
         const bool sent = values.isEmpty()
                             ? PQsendQueryParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                             : PQsendQueryPrepared(conn, name.constData(), int(values.size()), params.data(),
                                                   nullptr, nullptr, 0);
         Result res = sent ? lastResult(conn, error) : Result();
-        m_running = false;
         if (!sent)
             error = errorOf(conn, nullptr);
         if (!res)
             return false;
         if (!succeeded(res.get())) {
             error = errorOf(conn, res.get());
-            if (error.nativeErrorCode() == kQueryCanceled)
-                error = QSqlError(QString(),
-                                  m_cancelled ? QStringLiteral("A instrução foi cancelada.")
-                                              : noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução")),
-                                  QSqlError::StatementError, error.nativeErrorCode());
-            return false;
+            return stopped(error);
         }
         read(res.get(), result);
         return true;
@@ -574,6 +574,18 @@ private:
         return options;
     }
 
+    // False, with a statement the server stopped told apart: cancelled on request, or
+    // past the statement limit.
+    bool stopped(QSqlError &error) const
+    {
+        if (error.nativeErrorCode() == kQueryCanceled)
+            error = QSqlError(QString(),
+                              m_cancelled ? QStringLiteral("A instrução foi cancelada.")
+                                          : noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução")),
+                              QSqlError::StatementError, error.nativeErrorCode());
+        return false;
+    }
+
     QString noAnswerText(int seconds, const QString &what) const
     {
         return QStringLiteral("O servidor de banco de dados %1 não respondeu em %2 s %3.").arg(m_server).arg(seconds).arg(what);
@@ -583,10 +595,12 @@ private:
     // returned (null with error set when none came). The wait is bounded by the
     // statement limit (and a little more, so that the server's own timeout speaks
     // first): a server that does not answer by then has stalled, and the session
-    // counts as lost.
+    // counts as lost. A watched wait pauses every few dozen milliseconds for the
+    // while-waiting hook.
     Result lastResult(PGconn *conn, QSqlError &error)
     {
         const int limit = std::max(1, m_limits.statementSeconds);
+        const int pause = watched() ? kWaitStepMs : 1000;
         QDeadlineTimer deadline(qint64(limit) * 1000 + 2000);
         Result last;
         for (;;) {
@@ -599,11 +613,12 @@ private:
                                       QSqlError::ConnectionError, kNoAnswer);
                     return Result();
                 }
-                const int ready = ::poll(&fd, 1, int(std::min<qint64>(left, 1000)));
+                const int ready = ::poll(&fd, 1, int(std::min<qint64>(left, pause)));
                 if (ready < 0 && errno != EINTR)
                     break;
                 if (ready > 0 && !PQconsumeInput(conn))
                     break;
+                waited();
             }
             PGresult *next = PQgetResult(conn);
             if (!next)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -124,8 +127,12 @@ QSqlError stepError(sqlite3_stmt *stmt, int rc)
     return error;
 }
 
-// How long a statement waits for another process's lock on a SQLite file.
+// How long a statement waits for another process's lock on a SQLite file, and how
+// long it sleeps between two tries.
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyPauseMs = 10;
+// Virtual machine steps between two looks at the while-waiting hook's clock.
+constexpr int kStepsBetweenLooks = 1000;
 
 QString pathOf(const QString &database)
 {
@@ -243,6 +250,9 @@ public:
         sqlite3 *handle = driverHandle<sqlite3>(db.driver()->handle(), "sqlite3*");
         if (!handle)
             throw DatabaseError(QStringLiteral("Conexão SQLite sem manipulador."));
+        // The wait for another process's lock, in steps that the while-waiting hook
+        // can follow.
+        sqlite3_busy_handler(handle, &SqliteDialect::busy, this);
         // Opening never proves the file is a database; reading the schema does. A
         // file another process holds locked is a database all the same.
         const int probe = sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
@@ -255,6 +265,7 @@ public:
             throw Error(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(m_path, text));
         }
         check(handle, sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
+        sqlite3_progress_handler(handle, kStepsBetweenLooks, &SqliteDialect::working, this);
         check(handle, sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         check(handle, sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, &changeCase<true>,
@@ -274,11 +285,16 @@ public:
     bool sessionBroken(const QSqlDatabase &) const override { return false; }
     bool sessionLost(const QSqlError &) const override { return false; }
 
+    // A statement waiting for a lock is not interrupted by the engine; it stops at
+    // its next try.
     void cancelRunning() override
     {
         QMutexLocker lock(&m_handleMutex);
-        if (m_handle)
-            sqlite3_interrupt(m_handle);
+        if (!m_handle)
+            return;
+        if (m_running)
+            m_cancelled = true;
+        sqlite3_interrupt(m_handle);
     }
 
     QString shownDatabase(const QString &database) const override { return pathOf(database); }
@@ -287,19 +303,48 @@ public:
     bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, StatementResult &result,
              QSqlError &error) override
     {
-        if (runStatement(db, sql, values, result, error))
+        if (m_running) {
+            error = overlapError();
+            return false;
+        }
+        m_cancelled = false;
+        m_running = true;
+        const bool done = runStatement(db, sql, values, result, error);
+        m_running = false;
+        if (done)
             return true;
         // The engine's own words for a lock or an interruption mean nothing to a user.
         const int code = error.nativeErrorCode().toInt();
-        if (isLock(code))
+        if (isLock(code) && !m_cancelled)
             error = QSqlError(QString(), lockedText(), QSqlError::StatementError, error.nativeErrorCode());
-        else if ((code & 0xff) == SQLITE_INTERRUPT)
+        else if ((code & 0xff) == SQLITE_INTERRUPT || isLock(code))
             error = QSqlError(QString(), QStringLiteral("A instrução foi cancelada."), QSqlError::StatementError,
                               error.nativeErrorCode());
         return false;
     }
 
 private:
+    // The engine's progress handler: the statement is at work.
+    static int working(void *self)
+    {
+        static_cast<SqliteDialect *>(self)->waited();
+        return 0;
+    }
+
+    // The engine's busy handler: another connection holds a lock; true to try again.
+    static int busy(void *self, int tries)
+    {
+        auto *d = static_cast<SqliteDialect *>(self);
+        if (tries == 0)
+            d->m_busyClock.start();
+        const qint64 left = kBusyTimeoutMs - d->m_busyClock.elapsed();
+        if (left <= 0 || d->m_cancelled)
+            return 0;
+        sqlite3_sleep(int(std::min<qint64>(left, kBusyPauseMs)));
+        d->waited();
+        return d->m_cancelled ? 0 : 1;
+    }
+
     static bool isLock(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
     QString lockedText() const
@@ -372,6 +417,9 @@ private:
     QString m_path;
     QMutex m_handleMutex;
     sqlite3 *m_handle = nullptr;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cancelled{false};
+    QElapsedTimer m_busyClock;
 };
 
 } // namespace

@@ -73,10 +73,16 @@ private:
 
 } // namespace
 
-ReportProgress::ReportProgress(QWidget *window) : m_owner(window)
+ReportProgress::ReportProgress(QWidget *window, data::Connection *connection)
+    : m_owner(window), m_connection(connection),
+      m_caption(reporting::progressText({reporting::ProgressStep::Stage::Reading, 0}))
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_clock.start();
+    if (m_connection) {
+        m_previousWait = m_connection->whileWaiting();
+        m_connection->setWhileWaiting([this] { whileWaiting(); });
+    }
 }
 
 ReportProgress::~ReportProgress()
@@ -91,19 +97,34 @@ reporting::Progress ReportProgress::progress()
 
 bool ReportProgress::step(const reporting::ProgressStep &step)
 {
+    m_caption = reporting::progressText(step);
+    attend();
+    return !m_cancelled;
+}
+
+void ReportProgress::whileWaiting()
+{
+    attend();
+    // Asked again at every pause: a request that came between two statements finds
+    // the next one.
+    if (m_cancelled && m_connection)
+        m_connection->cancelRunning();
+}
+
+void ReportProgress::attend()
+{
     if (m_cancelled)
-        return false;
+        return;
     if (!m_window && m_clock.elapsed() >= kWindowAfterMs)
         showWindow();
     if (m_window) {
-        m_text->setText(reporting::progressText(step));
+        m_text->setText(m_caption);
         // The window paints, and "Cancelar" and Escape reach it; the windows under it
         // take no input while it is shown.
         QCoreApplication::processEvents();
     } else if (escapePressedWhileBusy()) {
         m_cancelled = true;
     }
-    return !m_cancelled;
 }
 
 void ReportProgress::showWindow()
@@ -132,6 +153,8 @@ void ReportProgress::close()
     if (m_ended)
         return;
     m_ended = true;
+    if (m_connection)
+        m_connection->setWhileWaiting(m_previousWait);
     delete m_window.data();
     QApplication::restoreOverrideCursor();
 }

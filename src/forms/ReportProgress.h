@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Connection.h"
+#include "data/Error.h"
 #include "reporting/Progress.h"
 
 #include <QElapsedTimer>
@@ -23,11 +25,17 @@ namespace forms {
 // Hand progress() to the work; when the user stopped it, the work throws
 // reporting::Cancelled, which the standard event handling ends without a word. The
 // window and the cursor go with the object, or earlier through end().
+//
+// Given the connection the work reads, the same holds while one statement runs:
+// the progress window paints and hears "Cancelar" and Escape, which stop the
+// statement on the server; run the reading through reading() so that the stopped
+// statement ends the work as a stop does, not as an error.
 class ReportProgress
 {
 public:
-    // The window that started the work; not owned. The progress window is its child.
-    explicit ReportProgress(QWidget *window);
+    // The window that started the work and the connection it reads; neither is
+    // owned. The progress window is the window's child.
+    explicit ReportProgress(QWidget *window, data::Connection *connection = nullptr);
     ~ReportProgress();
     ReportProgress(const ReportProgress &) = delete;
     ReportProgress &operator=(const ReportProgress &) = delete;
@@ -38,16 +46,37 @@ public:
     // when the user asked to stop after the work last heard of it.
     void end();
 
+    // Runs the part of the work that reads the database: a failure once the user has
+    // asked to stop (the statement cancelled on the server) is that stop.
+    template <typename Work>
+    decltype(auto) reading(Work &&work)
+    {
+        try {
+            return work();
+        } catch (const data::Error &) {
+            if (m_cancelled)
+                throw reporting::Cancelled();
+            throw;
+        }
+    }
+
     bool cancelled() const { return m_cancelled; }
     // The progress window, once shown.
     QWidget *window() const { return m_window; }
 
 private:
     bool step(const reporting::ProgressStep &step);
+    // Keeps the user heard: shows the window when it is due, lets it paint and take
+    // "Cancelar", or takes what was typed meanwhile.
+    void attend();
+    void whileWaiting();
     void showWindow();
     void close();
 
     QPointer<QWidget> m_owner;
+    QPointer<data::Connection> m_connection;
+    std::function<void()> m_previousWait;
+    QString m_caption;
     QElapsedTimer m_clock;
     QPointer<QWidget> m_window;
     QLabel *m_text = nullptr;

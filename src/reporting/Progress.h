@@ -14,7 +14,7 @@ struct ProgressStep
 {
     enum class Stage { Reading, LayingOut, Printing };
     Stage stage = Stage::Reading;
-    int count = 0; // statements run so far, or the page (from 1) just begun
+    int count = 0; // statements run so far (0: the first one runs), or the page (from 1) just begun
 };
 
 // The watcher of a job: it answers false to ask the job to stop. An empty one
@@ -34,6 +34,8 @@ inline QString progressText(const ProgressStep &step)
 {
     switch (step.stage) {
     case ProgressStep::Stage::Reading:
+        if (step.count == 0)
+            return QStringLiteral("Consultando o banco de dados...");
         return QStringLiteral("Consultando o banco de dados (%1)...").arg(step.count);
     case ProgressStep::Stage::LayingOut:
         return QStringLiteral("Montando a página %1...").arg(step.count);

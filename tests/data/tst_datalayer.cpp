@@ -7,12 +7,14 @@
 #include "schema/ReferenceSchema.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace data;
 
@@ -601,6 +603,90 @@ private Q_SLOTS:
         QCOMPARE(q.open().value(0).toInt(), 3);
         m_conn->cancelRunning(); // nothing runs: nothing happens
         QCOMPARE(q.open().value(0).toInt(), 3);
+    }
+
+    // While a statement runs, the connection's while-waiting hook is called again and
+    // again, whether the engine is at work or waits for another session's lock; from
+    // there a statement on the same connection is refused and a cancel stops the one
+    // that runs. Left alone, the statement ends as usual.
+    void theWhileWaitingHookHearsARunningStatement_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("at work, cancelled") << false << true;
+        QTest::newRow("behind a lock, cancelled") << true << true;
+        QTest::newRow("behind a lock, released") << true << false;
+    }
+
+    void theWhileWaitingHookHearsARunningStatement()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, cancel);
+        const bool server = m_db->engine() == Engine::PostgreSQL;
+        m_conn->open();
+        const std::unique_ptr<Connection> holder = m_db->connection();
+        const auto exec = [&holder](const QString &sql) {
+            Query q(*holder);
+            q.add(sql);
+            q.execute();
+        };
+        bool held = false;
+        if (locked) {
+            exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN EXCLUSIVE"));
+            if (server)
+                exec(QStringLiteral("LOCK TABLE voran_pec.t IN ACCESS EXCLUSIVE MODE"));
+            held = true;
+        }
+        const auto release = [&] {
+            if (std::exchange(held, false))
+                exec(QStringLiteral("ROLLBACK"));
+        };
+        const auto releaseAtEnd = qScopeGuard(release);
+
+        int calls = 0;
+        QString overlap;
+        m_conn->setWhileWaiting([&] {
+            if (++calls == 1) {
+                try {
+                    Query q(*m_conn);
+                    q.add(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
+                    q.open();
+                } catch (const DatabaseError &e) {
+                    overlap = e.message();
+                }
+            }
+            if (calls >= 3) {
+                if (cancel)
+                    m_conn->cancelRunning();
+                else
+                    release();
+            }
+        });
+        Query q(*m_conn);
+        if (locked)
+            q.add(QStringLiteral("UPDATE voran_pec.t SET qty = qty + 1 WHERE id = 1"));
+        else
+            q.add(server ? QStringLiteral("SELECT pg_sleep(60)")
+                         : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                                          " SELECT count(*) FROM c"));
+        QString message;
+        int changed = 0;
+        try {
+            changed = q.execute();
+        } catch (const DatabaseError &e) {
+            message = e.message();
+        }
+        QVERIFY(calls >= 3);
+        QCOMPARE(overlap, QStringLiteral("Outra instrução ainda está em andamento nesta conexão."));
+        QCOMPARE(message, cancel ? QStringLiteral("A instrução foi cancelada.") : QString());
+        if (!cancel)
+            QCOMPARE(changed, 1);
+
+        // The session goes on.
+        release();
+        Query after(*m_conn);
+        after.add(QStringLiteral("SELECT qty FROM voran_pec.t WHERE id = 1"));
+        QCOMPARE(after.open().value(0).toInt(), cancel ? 3 : 4);
     }
 
     // Diagnostics are off until switched on; then every statement tells its time and

@@ -36,9 +36,11 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QScopeGuard>
 #include <QtTest>
+#include <utility>
 
 namespace {
 
@@ -59,6 +61,24 @@ QStringList ordenadas(QStringList l)
     l.sort();
     return l;
 }
+
+// Counts the paint events of the window it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int &count) : m_count(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
 
 } // namespace
 
@@ -828,6 +848,81 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts(), QStringList());
         QVERIFY(!QApplication::overrideCursor());
         QTRY_VERIFY(!w.findChild<QWidget *>(QStringLiteral("ProgressoDoRelatorio")));
+
+        clica(w.B_Visualiza);
+        QCOMPARE(previews, 1);
+        QCOMPARE(answerer.texts(), QStringList());
+    }
+
+    // A statement held up for good (another session locks what the report reads):
+    // the progress window still paints, and its "Cancelar" stops the statement on the
+    // server, with nothing shown; once the lock is gone the same window previews.
+    void cancelarParaAInstrucaoEmAndamento()
+    {
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        const bool servidor = m_db->engine() == data::Engine::PostgreSQL;
+        const std::unique_ptr<data::Connection> outra = m_db->connection();
+        const auto executa = [&outra](const QString &sql) {
+            data::Query q(*outra);
+            q.setSql(sql);
+            q.execute();
+        };
+        // Were the cancel not heard, the lock would go after a while (the server ends
+        // the holding session; a file's lock is waited for 5 s) and the statement would
+        // end without it.
+        if (servidor) {
+            executa(QStringLiteral("SET idle_in_transaction_session_timeout = 20000"));
+            executa(QStringLiteral("BEGIN"));
+            executa(QStringLiteral("LOCK TABLE voran_pec.registro_abate IN ACCESS EXCLUSIVE MODE"));
+        } else {
+            executa(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
+        // True when the lock was still held.
+        bool travada = true;
+        const auto libera = [&] {
+            if (!std::exchange(travada, false))
+                return false;
+            try {
+                executa(QStringLiteral("ROLLBACK"));
+                return true;
+            } catch (const data::Error &) {
+                return false; // the server ended the session, and the lock with it
+            }
+        };
+        const auto liberaNoFim = qScopeGuard(libera);
+
+        // Clicks "Cancelar" once the progress window has painted.
+        QPointer<QWidget> progresso;
+        int pinturas = 0;
+        QString legenda;
+        PaintCounter contador(pinturas);
+        QTimer observador;
+        connect(&observador, &QTimer::timeout, this, [&] {
+            if (!progresso) {
+                progresso = w.findChild<QWidget *>(QStringLiteral("ProgressoDoRelatorio"));
+                if (progresso)
+                    progresso->installEventFilter(&contador);
+                return;
+            }
+            if (pinturas == 0 || !legenda.isEmpty())
+                return;
+            legenda = progresso->findChild<QLabel *>(QStringLiteral("lblProgresso"))->text();
+            QTest::mouseClick(progresso->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+        });
+        observador.start(20);
+        int previews = 0;
+        ModalAnswerer answerer;
+        contaVisualizacoes(answerer, previews);
+        clica(w.B_Visualiza);
+        observador.stop();
+        QVERIFY2(libera(), "the work stopped while the lock was held");
+        QVERIFY(pinturas > 0);
+        QVERIFY2(legenda.startsWith(QStringLiteral("Consultando o banco de dados")), qPrintable(legenda));
+        QCOMPARE(previews, 0);
+        QCOMPARE(answerer.texts(), QStringList());
+        QVERIFY(!QApplication::overrideCursor());
+        QTRY_VERIFY(!progresso);
 
         clica(w.B_Visualiza);
         QCOMPARE(previews, 1);

@@ -422,8 +422,10 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *Sender)
     // The signature block and the quarantine caption follow their boxes even when
     // the master turns out empty.
     m_relatorio->aplicaOpcoes(p);
-    forms::ReportProgress progresso(this);
-    if (m_comando->executa(p, progresso.progress()) == r08::R08Command::Resultado::SemDados) {
+    // A statement that keeps the server busy can be cancelled while it runs.
+    forms::ReportProgress progresso(this, &m_connection);
+    const auto resultado = progresso.reading([&] { return m_comando->executa(p, progresso.progress()); });
+    if (resultado == r08::R08Command::Resultado::SemDados) {
         progresso.end();
         forms::showInformation(this, r08::R08Command::mensagemSemDados());
         return;
