@@ -5,7 +5,7 @@
 #include "Settings.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/ReferenceSchema.h"
+#include "schema/HostDatabase.h"
 #include "schema/Session.h"
 
 #include <QDir>

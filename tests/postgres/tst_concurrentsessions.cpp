@@ -10,7 +10,7 @@
 #include "data/Query.h"
 #include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QDate>
 #include <QElapsedTimer>
