@@ -326,7 +326,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::confereDataDoAbate()
 void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 {
     confereDataDoAbate();
-    m_comando->preencheChave(3, edtDestinos->toPlainText(), false);
+    m_comando->preencheChave(r08::ChaveClausula::Destinos, edtDestinos->toPlainText(), false);
     pesquisa(r08::sqlPesquisaDestino(), edtDestinos, &TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit);
 }
 
@@ -338,7 +338,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
         forms::showWarning(this, kSemDataDoAbate);
         return;
     }
-    m_comando->preencheChave(4, edtLote->toPlainText(), true);
+    m_comando->preencheChave(r08::ChaveClausula::Lotes, edtLote->toPlainText(), true);
     pesquisa(r08::sqlPesquisaLote(m_connection.dialect(), empresaDaLinha(), data), edtLote,
              &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
 }
@@ -346,7 +346,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
 {
     confereDataDoAbate();
-    m_comando->preencheChave(1, edtCamara->toPlainText(), true);
+    m_comando->preencheChave(r08::ChaveClausula::Camaras, edtCamara->toPlainText(), true);
     // Without a date the chamber list is that of the zero day, which opened no chamber.
     QDate data = cxDateEditDataAbate->date();
     if (!data.isValid())
