@@ -17,6 +17,7 @@
 #include "forms/TCF_Preview7.h"
 #include "forms/WindowLook.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
+#include "reporting/DisplayFormat.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -33,10 +34,10 @@ const QString kSemDataDoAbate = QStringLiteral("Atenção! Informe a Data do Aba
 const QString kInformeADataDoAbate = QStringLiteral("Atenção! Informe a Data do Abate. ");
 
 // An empty or half-typed editor holds no date, and a date on or before the zero of
-// the day count (30/12/1899) is no date either.
+// the day count is no date either.
 bool semData(const QDate &data)
 {
-    return !data.isValid() || data <= QDate(1899, 12, 30);
+    return !data.isValid() || data <= reporting::dayZero();
 }
 
 // Caption labels stand right-aligned at the left of their controls.
@@ -350,7 +351,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
     // Without a date the chamber list is that of the zero day, which opened no chamber.
     QDate data = cxDateEditDataAbate->date();
     if (!data.isValid())
-        data = QDate(1899, 12, 30);
+        data = reporting::dayZero();
     pesquisa(r08::sqlPesquisaCamara(m_connection.dialect(), chkIncluirCamaraSequestro->isChecked(), empresaDaLinha(),
                                     data),
              edtCamara,
