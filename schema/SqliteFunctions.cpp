@@ -1,6 +1,6 @@
 #include "SqliteFunctions.h"
 
-#include "ReferenceSchema.h"
+#include "HostDatabase.h"
 #include "SqliteSession_p.h"
 #include "data/Connection.h"
 #include "data/Error.h"

@@ -9,7 +9,9 @@
 #    name no database engine, its driver or its library: what differs between the
 #    engines is the dialects';
 #  - the R08 command core (the sources of the r08core library) includes no widget
-#    header, no window or lookup of forms/ and lookup/.
+#    header, no window or lookup of forms/ and lookup/;
+#  - nothing under src/ includes or links the demo plant generator (schema/demo/,
+#    r08demo): the module carries only what it runs on the host's database.
 # Prints every offending line as file:line: text and exits with 1 when there is one.
 #
 # Usage: check-layers.sh [QTWIDGETS_HEADER_FOLDER]   (ctest passes Qt's own)
@@ -75,5 +77,9 @@ fi
 report "Widget headers or windows in the R08 command core" \
   "$(grep -nHE -e "$widget_include" \
        -e '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(forms|lookup|host)/' "${core[@]}" || true)"
+
+report "The demo plant generator in the module" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"schema/demo/' src || true
+     grep -rnw --include='CMakeLists.txt' 'r08demo' src || true)"
 
 exit $status

@@ -4,17 +4,8 @@
 # drawn at 110 dpi, offscreen. R08_MAPA_DPI draws it at another resolution (300 to
 # look at the details).
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${R08_BUILD_DIR:-$here/build}"
-cmake --build "$build" -j2 --target r08 >/dev/null
-export QT_QPA_PLATFORM=offscreen
-export R08_ROLE_PASSWORD="${R08_ROLE_PASSWORD:-DEMO0R080PAPEL0VORAN0USER0000}"
-export R08_VENDOR_CAPTION="${R08_VENDOR_CAPTION:-Mapeamento R08}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-"$build/apps/r08/r08" demo-db "$work/planta.db" --date 05/03/2024 >/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/picture-setup.sh"
 "$build/apps/r08/r08" report --db "$work/planta.db" --company 1 --date 05/03/2024 --include-quarantine \
   --mapa --pdf "$work/r08.pdf"
-mkdir -p "$here/docs"
 pdftoppm -r "${R08_MAPA_DPI:-110}" -png -singlefile -f 1 -l 1 "$work/r08.pdf" "$here/docs/r08-mapa"
 echo "$here/docs/r08-mapa.png"

@@ -6,8 +6,8 @@
 #include "database/ConnectionText.h"
 #include "database/FormatSettings.h"
 #include "database/Settings.h"
-#include "schema/DemoDatabase.h"
-#include "schema/ReferenceSchema.h"
+#include "schema/HostDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QDate>
 #include <QFile>

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kDefaultCompany = QStringLiteral("DEFAULT COMPANY");
+const QString kDefaultCompany = database::ConnectionText::defaultCompanyKey();
 constexpr int kMinDpi = 30, kMaxDpi = 600, kDefaultDpi = 150;
 
 struct ReportOptions

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -17,8 +17,8 @@
 #include "database/TGlobal_Library.h"
 #include "database/ConnectionText.h"
 #include "reports/r08/R08Command.h"
-#include "schema/DemoDatabase.h"
-#include "schema/ReferenceSchema.h"
+#include "schema/HostDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

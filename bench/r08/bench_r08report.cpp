@@ -16,7 +16,7 @@
 #include "reporting/Painters.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Report.h"
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QElapsedTimer>
 #include <QFile>

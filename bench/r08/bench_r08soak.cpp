@@ -15,7 +15,7 @@
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "reports/r08/MaskedDateEdit.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -23,6 +23,9 @@ public:
 
     // The name of the line that names the database.
     static QString serverNameKey() { return QStringLiteral("SERVER NAME"); }
+    // The name of the line, and of the connection's parameter, that names the company
+    // the session starts in.
+    static QString defaultCompanyKey() { return QStringLiteral("DEFAULT COMPANY"); }
 
     // A value without its leading and trailing blanks (control characters included).
     static QString trimmed(const QString &value);

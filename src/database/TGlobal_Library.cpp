@@ -5,7 +5,7 @@
 #include "Settings.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/ReferenceSchema.h"
+#include "schema/HostDatabase.h"
 #include "schema/Session.h"
 
 #include <QDir>
@@ -18,13 +18,12 @@ namespace {
 
 TGlobal_Library *g_instance = nullptr;
 
-const QString kDefaultCompany = QStringLiteral("DEFAULT COMPANY");
 
 // The company that a new session starts with: 0 when the parameter is missing, empty
 // or not a number.
 double defaultCompany(const data::Connection &connection)
 {
-    const std::optional<QString> text = connection.param(kDefaultCompany);
+    const std::optional<QString> text = connection.param(ConnectionText::defaultCompanyKey());
     if (!text)
         return 0.0;
     bool ok = false;

@@ -21,7 +21,7 @@ namespace host {
 
 namespace {
 
-const QString kDefaultCompany = QStringLiteral("DEFAULT COMPANY");
+const QString kDefaultCompany = database::ConnectionText::defaultCompanyKey();
 
 // A QApplication needs argc and argv that outlive it.
 int g_argc = 1;

@@ -174,9 +174,9 @@ LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
 
 LookupDialog::~LookupDialog() = default;
 
-lookup::Comparacao LookupDialog::Predicado(const QString &operador, const QString &valor)
+lookup::Condition LookupDialog::Predicado(const QString &operador, const QString &valor)
 {
-    return lookup::predicado(operador, valor);
+    return lookup::comparison(operador, valor);
 }
 
 LookupDialog::HourGlass::HourGlass()
@@ -223,12 +223,12 @@ void LookupDialog::placeSearchFromControls()
     const lookup::LetterCase letterCase = RadioMaiuscula->isChecked() ? lookup::LetterCase::Upper
                                         : RadioMinuscula->isChecked() ? lookup::LetterCase::Lower
                                                                       : lookup::LetterCase::AsTyped;
-    const lookup::Comparacao busca = lookup::searchCondition(column, isText, letterCase, ComboBox2->currentText(),
+    const lookup::Condition busca = lookup::searchCondition(column, isText, letterCase, ComboBox2->currentText(),
                                                              Word_Search->text());
-    lookup::placeSearchCondition(query.sql(), busca.texto);
+    lookup::placeSearchCondition(query.sql(), busca.text);
     // Read by the engine as a literal typed in the statement would be (a number
     // column compares it as a number), yet never part of the statement's text.
-    query.setParam(lookup::kWordParameter, QVariant::fromValue(data::UntypedText{busca.valor}));
+    query.setParam(lookup::kWordParameter, QVariant::fromValue(data::UntypedText{busca.value}));
 }
 
 void LookupDialog::applySingleRowRule()

@@ -33,8 +33,8 @@ class LookupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The comparison part of a search condition and the word's value (see lookup::predicado).
-    static lookup::Comparacao Predicado(const QString &operador, const QString &valor);
+    // The comparison part of a search condition and the word's value (see lookup::comparison).
+    static lookup::Condition Predicado(const QString &operador, const QString &valor);
 
 protected:
     // The connection is not owned and must outlive the dialog; the dialog only reads.

@@ -44,19 +44,19 @@ QString trimmed(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-Comparacao predicado(const QString &operador, const QString &valor)
+Condition comparison(const QString &comparisonName, const QString &word)
 {
-    const QString word = trimmed(valor);
+    const QString value = trimmed(word);
     const QString placeholder = QLatin1Char(':') + kWordParameter;
-    const bool contains = operador == QLatin1String("Contendo");
-    const bool starts = operador == QLatin1String("Iniciado");
-    const bool ends = operador == QLatin1String("Finalizado");
+    const bool contains = comparisonName == QLatin1String("Contendo");
+    const bool starts = comparisonName == QLatin1String("Iniciado");
+    const bool ends = comparisonName == QLatin1String("Finalizado");
     if (!contains && !starts && !ends)
-        return {operador + QLatin1Char(' ') + placeholder + QLatin1Char(' '), word};
+        return {comparisonName + QLatin1Char(' ') + placeholder + QLatin1Char(' '), value};
 
     // The engines differ on LIKE's default escape (a backslash on one, none on the
     // other): an explicit one that only escapes itself makes them agree.
-    QString pattern = word;
+    QString pattern = value;
     pattern.replace(kLikeEscape, QString(2, kLikeEscape));
     if (contains || ends)
         pattern.prepend(QLatin1Char('%'));
@@ -72,11 +72,11 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-Comparacao searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
-                           const QString &operador, const QString &word)
+Condition searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
+                          const QString &comparisonName, const QString &word)
 {
-    const bool like = operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado")
-                   || operador == QLatin1String("Finalizado");
+    const bool like = comparisonName == QLatin1String("Contendo") || comparisonName == QLatin1String("Iniciado")
+                   || comparisonName == QLatin1String("Finalizado");
     QString expression = quotedName(column);
     if (!columnIsText && (like || letterCase != LetterCase::AsTyped))
         expression = QLatin1String("CAST(") + expression + QLatin1String(" AS VARCHAR(4000))");
@@ -93,8 +93,8 @@ Comparacao searchCondition(const QString &column, bool columnIsText, LetterCase 
     case LetterCase::AsTyped:
         break;
     }
-    const Comparacao comparacao = predicado(operador, value);
-    return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + comparacao.texto, comparacao.valor};
+    const Condition c = comparison(comparisonName, value);
+    return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + c.text, c.value};
 }
 
 int lastLineContaining(const QStringList &lines, const QString &marker)

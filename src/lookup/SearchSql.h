@@ -34,10 +34,10 @@ inline const QChar kLikeEscape = QLatin1Char('!');
 
 // A search condition, or the comparison part of one, and the value to bind to the
 // word's placeholder.
-struct Comparacao
+struct Condition
 {
-    QString texto;
-    QString valor;
+    QString text;
+    QString value;
 };
 
 // The comparison part of a search condition for a comparison name and a word: the
@@ -45,7 +45,7 @@ struct Comparacao
 // word trimmed of blanks and control characters; for the three LIKE comparisons it
 // is the pattern, in which % and _ typed in the word keep their pattern meaning and
 // every other character, a backslash included, stands for itself on every engine.
-Comparacao predicado(const QString &operador, const QString &valor);
+Condition comparison(const QString &comparisonName, const QString &word);
 
 // A column name between double quotes, any double quote in it doubled.
 QString quotedName(const QString &name);
@@ -53,8 +53,8 @@ QString quotedName(const QString &name);
 // "WHERE <column expression> <comparison>" and the value for the word's placeholder.
 // A column that is not text is read as text wherever the search treats it as one
 // (letter case, LIKE), so the condition stays valid on every engine.
-Comparacao searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
-                           const QString &operador, const QString &word);
+Condition searchCondition(const QString &column, bool columnIsText, LetterCase letterCase,
+                          const QString &comparisonName, const QString &word);
 
 // Index of the last line containing marker, -1 when none does.
 int lastLineContaining(const QStringList &lines, const QString &marker);

@@ -10,6 +10,10 @@ namespace reporting {
 
 namespace {
 
+// A value's default display: the date, and the time when it is not midnight.
+const QString kDefaultDate = QStringLiteral("dd/MM/yyyy");
+const QString kDefaultTime = QStringLiteral("hh:mm:ss");
+
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -121,8 +125,8 @@ QString formatSection(double value, const QString &section)
 QString defaultDateTime(const QDateTime &value)
 {
     if (value.time() == QTime(0, 0))
-        return value.toString(QStringLiteral("dd/MM/yyyy"));
-    return value.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        return value.toString(kDefaultDate);
+    return value.toString(kDefaultDate + QLatin1Char(' ') + kDefaultTime);
 }
 
 } // namespace
@@ -203,11 +207,11 @@ QString DisplayFormat::text(const QVariant &value, const QString &format, bool b
     case QMetaType::QDateTime:
         return format.isEmpty() ? defaultDateTime(value.toDateTime()) : dateTime(value.toDateTime(), format);
     case QMetaType::QDate:
-        return format.isEmpty() ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+        return format.isEmpty() ? value.toDate().toString(kDefaultDate)
                                 : dateTime(value.toDate().startOfDay(), format);
     case QMetaType::QTime:
-        return format.isEmpty() ? value.toTime().toString(QStringLiteral("hh:mm:ss"))
-                                : dateTime(QDateTime(QDate(1899, 12, 30), value.toTime()), format);
+        return format.isEmpty() ? value.toTime().toString(kDefaultTime)
+                                : dateTime(QDateTime(dayZero(), value.toTime()), format);
     default:
         return value.toString();
     }

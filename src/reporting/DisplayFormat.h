@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
 class QDateTime;
 
 namespace reporting {
+
+// Day zero of the host's date-time numbers (30/12/1899): the date a time of day alone
+// stands on, and the date of an empty date-time value.
+inline QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
 
 // Turns field values into the text a report prints.
 //

@@ -6,6 +6,14 @@
 
 namespace reporting {
 
+namespace {
+
+// The width QPainter::drawText gives a line it does not wrap: wide enough that no text
+// breaks, small enough for the layout's fixed-point arithmetic.
+constexpr qreal kDrawTextLineWidth = 0x01000000;
+
+} // namespace
+
 ShapedLine ShapedLine::shape(const QFont &font, const QString &text, const QPaintDevice *device)
 {
     QTextLayout layout(text, font, const_cast<QPaintDevice *>(device));
@@ -15,7 +23,7 @@ ShapedLine ShapedLine::shape(const QFont &font, const QString &text, const QPain
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
+    line.setLineWidth(kDrawTextLineWidth);
     layout.endLayout();
     return {layout.glyphRuns(), line.horizontalAdvance(), line.ascent() + line.descent()};
 }

@@ -2,8 +2,9 @@
 
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/ReferenceSchema.h"
+#include "schema/HostDatabase.h"
 #include "schema/Session.h"
+#include "schema/demo/ReferenceSchema.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "data/Dialect.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/ReferenceSchema.h"
+#include "schema/HostDatabase.h"
 
 #include <QFile>
 #include <QScopeGuard>

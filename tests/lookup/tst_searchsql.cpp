@@ -13,12 +13,12 @@ class tst_SearchSql : public QObject
 private Q_SLOTS:
     // The word is never statement text: the comparison holds its placeholder and the
     // word (as a LIKE pattern for the LIKE comparisons) is the value to bind.
-    void predicado_data()
+    void comparison_data()
     {
-        QTest::addColumn<QString>("operador");
-        QTest::addColumn<QString>("valor");
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("valorLigado");
+        QTest::addColumn<QString>("comparisonName");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("boundValue");
         const QString like = QStringLiteral("LIKE :palavra_pesquisa ESCAPE '!' ");
         QTest::newRow("contains") << "Contendo" << "abc" << like << "%abc%";
         QTest::newRow("starts") << "Iniciado" << "abc" << like << "abc%";
@@ -38,15 +38,15 @@ private Q_SLOTS:
         QTest::newRow("names are case-sensitive") << "contendo" << "abc" << "contendo :palavra_pesquisa " << "abc";
         QTest::newRow("no comparison chosen") << "" << "abc" << " :palavra_pesquisa " << "abc";
     }
-    void predicado()
+    void comparison()
     {
-        QFETCH(QString, operador);
-        QFETCH(QString, valor);
-        QFETCH(QString, texto);
-        QFETCH(QString, valorLigado);
-        const Comparacao c = lookup::predicado(operador, valor);
-        QCOMPARE(c.texto, texto);
-        QCOMPARE(c.valor, valorLigado);
+        QFETCH(QString, comparisonName);
+        QFETCH(QString, word);
+        QFETCH(QString, text);
+        QFETCH(QString, boundValue);
+        const Condition c = lookup::comparison(comparisonName, word);
+        QCOMPARE(c.text, text);
+        QCOMPARE(c.value, boundValue);
     }
 
     void searchCondition_data()
@@ -54,7 +54,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("isText");
         QTest::addColumn<LetterCase>("letterCase");
-        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("comparisonName");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("value");
@@ -82,13 +82,13 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(bool, isText);
         QFETCH(LetterCase, letterCase);
-        QFETCH(QString, operador);
+        QFETCH(QString, comparisonName);
         QFETCH(QString, word);
         QFETCH(QString, expected);
         QFETCH(QString, value);
-        const Comparacao c = lookup::searchCondition(column, isText, letterCase, operador, word);
-        QCOMPARE(c.texto, expected);
-        QCOMPARE(c.valor, value);
+        const Condition c = lookup::searchCondition(column, isText, letterCase, comparisonName, word);
+        QCOMPARE(c.text, expected);
+        QCOMPARE(c.value, value);
     }
 
     // Searches replace each other; an ordering stays below its marker whatever

@@ -7,7 +7,7 @@
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QDate>
 #include <QProcess>

@@ -10,7 +10,7 @@
 #include "data/Query.h"
 #include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -103,7 +103,7 @@ private Q_SLOTS:
         auto b = sessao();
         R08Command comandoA(*a->DBXConnection);
         R08Command comandoB(*b->DBXConnection);
-        comandoA.preencheChave(1, m_camaras.at(0), true);
+        comandoA.preencheChave(r08::ChaveClausula::Camaras, m_camaras.at(0), true);
 
         r08::R08Parametros p;
         p.idLinhaProducao = 1;

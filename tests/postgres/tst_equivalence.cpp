@@ -10,7 +10,7 @@
 #include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

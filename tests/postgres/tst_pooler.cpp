@@ -11,7 +11,7 @@
 #include "data/Query.h"
 #include "database/RotinasBanco.h"
 #include "database/TGlobal_Library.h"
-#include "schema/DemoDatabase.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QDate>
 #include <QProcess>

@@ -2,9 +2,9 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/DemoDatabase.h"
-#include "schema/ReferenceSchema.h"
+#include "schema/HostDatabase.h"
 #include "schema/SqliteFunctions.h"
+#include "schema/demo/DemoDatabase.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/DemoPlant.h"
+#include "schema/demo/DemoPlant.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "schema/ReferenceSchema.h"
-#include "schema/SqlScript.h"
+#include "schema/demo/ReferenceSchema.h"
+#include "schema/demo/SqlScript.h"
 
 #include <QtTest>
 

@@ -1,5 +1,7 @@
 #include "Instrucoes.h"
 
+#include "ChavesClausula.h"
+#include "R08Campos.h"
 #include "data/Error.h"
 
 #include <QFile>
@@ -34,6 +36,24 @@ QStringList instrucao(const QString &nome)
             linhas << linha;
     }
     return linhas;
+}
+
+data::Query consulta(data::Connection &connection, const QString &nome)
+{
+    data::Query q(connection);
+    q.setSql(instrucao(nome));
+    for (const ParametroChave &p : kParametrosChave)
+        q.setParam(QLatin1String(p.parametro), numero(p.chave));
+    return q;
+}
+
+void defineFiltros(data::Query &query, double idLinhaProducao, const QDate &dataAbate, const R08Campos &campos)
+{
+    query.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao);
+    query.setParam(QStringLiteral("DATA_ABATE"), dataAbate);
+    query.setParam(QStringLiteral("FILTRARPROCEDENCIA"), double(campos.filtrarProcedencia));
+    query.setParam(QStringLiteral("FILTRARLOTE"), double(campos.filtrarLote));
+    query.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(campos.considerarCamaraSequestro));
 }
 
 } // namespace r08

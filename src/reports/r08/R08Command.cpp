@@ -1,5 +1,6 @@
 #include "R08Command.h"
 
+#include "ChavesClausula.h"
 #include "Instrucoes.h"
 #include "LinhasMemo.h"
 #include "data/Connection.h"
@@ -57,8 +58,7 @@ bool R08Command::escolheLinha(double idLinhaProducao)
 
 void R08Command::leParametrosEmpresa(double codigoEmpresa, bool tambemPorBanda)
 {
-    data::Query q(m_connection);
-    q.setSql(instrucao(QStringLiteral("ParametrosEmpresa")));
+    data::Query q = consulta(m_connection, QStringLiteral("ParametrosEmpresa"));
     q.setParam(QStringLiteral("codigo_empresa"), codigoEmpresa);
     const data::DataSet parametros = q.open();
     // A company without settings, or with a setting left empty, counts as 0.
@@ -70,9 +70,9 @@ void R08Command::leParametrosEmpresa(double codigoEmpresa, bool tambemPorBanda)
         m_campos.considerar_carcaca_A_AB = valor(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA"));
 }
 
-QStringList R08Command::preencheChave(int chave, const QString &texto, bool numeros)
+QStringList R08Command::preencheChave(ChaveClausula chave, const QString &texto, bool numeros)
 {
-    database::LimpaClausulaIn(m_connection, chave);
+    database::LimpaClausulaIn(m_connection, numero(chave));
     const QStringList linhas = linhasComValor(texto);
     // The lines go in together; a line that is no number stops the command with
     // the lines before it written, as one insert per line would leave them.
@@ -81,14 +81,14 @@ QStringList R08Command::preencheChave(int chave, const QString &texto, bool nume
         for (const QString &linha : linhas)
             valores << (numeros ? QVariant(database::StrToInt(linha)) : QVariant(linha));
     } catch (const data::Error &) {
-        database::InsereClausulaInLista(m_connection, chave, valores);
+        database::InsereClausulaInLista(m_connection, numero(chave), valores);
         throw;
     }
-    database::InsereClausulaInLista(m_connection, chave, valores);
+    database::InsereClausulaInLista(m_connection, numero(chave), valores);
     return linhas;
 }
 
-void R08Command::preparaFiltro(int chave, const QString &texto, bool numeros, qint16 &filtrar, QString &lista)
+void R08Command::preparaFiltro(ChaveClausula chave, const QString &texto, bool numeros, qint16 &filtrar, QString &lista)
 {
     filtrar = 0;
     lista.clear();
@@ -99,12 +99,12 @@ void R08Command::preparaFiltro(int chave, const QString &texto, bool numeros, qi
 
 void R08Command::PreparaFiltroProcedencia()
 {
-    preparaFiltro(3, m_parametros.destinos, false, m_campos.filtrarProcedencia, m_campos.listaProcedenciaFiltro);
+    preparaFiltro(ChaveClausula::Destinos, m_parametros.destinos, false, m_campos.filtrarProcedencia, m_campos.listaProcedenciaFiltro);
 }
 
 void R08Command::PreparaFiltroLote()
 {
-    preparaFiltro(4, m_parametros.lotes, true, m_campos.filtrarLote, m_campos.listaLoteFiltro);
+    preparaFiltro(ChaveClausula::Lotes, m_parametros.lotes, true, m_campos.filtrarLote, m_campos.listaLoteFiltro);
 }
 
 void R08Command::PreparaFiltroCamaraSequestro()
@@ -136,7 +136,7 @@ R08Command::Resultado R08Command::executa(const R08Parametros &parametros, const
     PreparaFiltroProcedencia();
     PreparaFiltroLote();
     PreparaFiltroCamaraSequestro();
-    preencheChave(1, m_parametros.camaras, true);
+    preencheChave(ChaveClausula::Camaras, m_parametros.camaras, true);
     confere();
 
     data::DataSet &mestre = m_dados.cds_Relatorio;
@@ -146,11 +146,7 @@ R08Command::Resultado R08Command::executa(const R08Parametros &parametros, const
         return Resultado::SemDados;
 
     data::Query &q = m_dados.Q_Relatorio;
-    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), *m_parametros.idLinhaProducao);
-    q.setParam(QStringLiteral("DATA_ABATE"), m_parametros.dataAbate);
-    q.setParam(QStringLiteral("filtrarProcedencia"), double(m_campos.filtrarProcedencia));
-    q.setParam(QStringLiteral("FILTRARLOTE"), double(m_campos.filtrarLote));
-    q.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(m_campos.considerarCamaraSequestro));
+    defineFiltros(q, *m_parametros.idLinhaProducao, m_parametros.dataAbate, m_campos);
     mestre.open();
     confere();
     if (mestre.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChavesClausula.h"
 #include "R08Campos.h"
 #include "R08Dados.h"
 #include "R08Parametros.h"
@@ -56,7 +57,7 @@ public:
     // to last: as text, or converted to whole numbers (the conversion error stops it
     // at the failing line). Returns the value lines as typed. Used by the command and
     // by the window's lookups, which refill their key before they open.
-    QStringList preencheChave(int chave, const QString &texto, bool numeros);
+    QStringList preencheChave(ChaveClausula chave, const QString &texto, bool numeros);
 
     const R08Parametros &parametros() const { return m_parametros; }
     const R08Campos &campos() const { return m_campos; }
@@ -69,7 +70,7 @@ private:
     void PreparaFiltroLote();
     void PreparaFiltroCamaraSequestro();
     // A filter box into its scratch key, its in-force flag and its header list.
-    void preparaFiltro(int chave, const QString &texto, bool numeros, qint16 &filtrar, QString &lista);
+    void preparaFiltro(ChaveClausula chave, const QString &texto, bool numeros, qint16 &filtrar, QString &lista);
     // The company's report settings: the emission date always, the per-half setting
     // when asked.
     void leParametrosEmpresa(double codigoEmpresa, bool tambemPorBanda);

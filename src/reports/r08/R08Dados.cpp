@@ -1,5 +1,6 @@
 #include "R08Dados.h"
 
+#include "ChavesClausula.h"
 #include "Instrucoes.h"
 #include "LinhasMemo.h"
 #include "ListaDelimitada.h"
@@ -14,13 +15,6 @@
 namespace r08 {
 
 namespace {
-
-data::Query consulta(data::Connection &connection, const QString &nome)
-{
-    data::Query q(connection);
-    q.setSql(instrucao(nome));
-    return q;
-}
 
 const QString marcadorCamaras = QStringLiteral("/*FILTRO_ID_CAMARAS*/");
 
@@ -46,15 +40,15 @@ private:
 
 // The codes of a legend key that only helps the reader: when the table refuses the
 // list, each code is tried on its own and the ones it refuses are left out quietly.
-void insereAjuda(data::Connection &connection, int chave, const QVariantList &valores)
+void insereAjuda(data::Connection &connection, ChaveClausula chave, const QVariantList &valores)
 {
     try {
-        database::InsereClausulaInLista(connection, chave, valores);
+        database::InsereClausulaInLista(connection, numero(chave), valores);
     } catch (const data::Error &) {
-        database::LimpaClausulaIn(connection, chave);
+        database::LimpaClausulaIn(connection, numero(chave));
         for (const QVariant &valor : valores) {
             try {
-                database::InsereClausulaIn(connection, chave, valor);
+                database::InsereClausulaIn(connection, numero(chave), valor);
             } catch (const data::Error &) {
             }
         }
@@ -88,22 +82,15 @@ R08Dados::R08Dados(data::Connection &connection)
 void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08Campos &campos)
 {
     const double idLinha = parametros.idLinhaProducao.value_or(0);
-    const double filtrarProcedencia = campos.filtrarProcedencia;
-    const double filtrarLote = campos.filtrarLote;
 
     cds_classificado.close();
-    Q_Classificado.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), idLinha);
-    Q_Classificado.setParam(QStringLiteral("DATA_ABATE"), parametros.dataAbate);
-    Q_Classificado.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
-    Q_Classificado.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
+    defineFiltros(Q_Classificado, idLinha, parametros.dataAbate, campos);
     cds_classificado.open();
 
     // The lots follow the master's first row: its line and its lot's date.
     cds_lotes.close();
-    Q_Lotes.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), cds_Relatorio.value(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble());
-    Q_Lotes.setParam(QStringLiteral("DATA_ABATE"), cds_Relatorio.value(QStringLiteral("DATA_ABATE")).toDateTime().date());
-    Q_Lotes.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
-    Q_Lotes.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
+    defineFiltros(Q_Lotes, cds_Relatorio.value(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble(),
+                  cds_Relatorio.value(QStringLiteral("DATA_ABATE")).toDateTime().date(), campos);
     cds_lotes.open();
 
     cds_Resumo.close();
@@ -113,11 +100,7 @@ void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08C
         database::SubstituiSQL(Q_Resumo, marcadorCamaras,
                                QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + camaras + QStringLiteral(" ) "));
     }
-    Q_Resumo.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), idLinha);
-    Q_Resumo.setParam(QStringLiteral("DATA_ABATE"), parametros.dataAbate);
-    Q_Resumo.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
-    Q_Resumo.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
-    Q_Resumo.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(campos.considerarCamaraSequestro));
+    defineFiltros(Q_Resumo, idLinha, parametros.dataAbate, campos);
     cds_Resumo.open();
 
     PreparaLegendas();
@@ -142,9 +125,9 @@ QString R08Dados::MontaListaCamaras(const QString &edtCamara)
 
 void R08Dados::PreparaLegendas()
 {
-    database::LimpaClausulaIn(m_connection, 5);
-    database::LimpaClausulaIn(m_connection, 6);
-    database::LimpaClausulaIn(m_connection, 7);
+    database::LimpaClausulaIn(m_connection, numero(ChaveClausula::Classificacoes));
+    database::LimpaClausulaIn(m_connection, numero(ChaveClausula::Anomalias));
+    database::LimpaClausulaIn(m_connection, numero(ChaveClausula::ConformePara));
 
     // The legends only ask whether a code is among a key's rows, so each code goes
     // in once; the codes of a key are written together.
@@ -170,9 +153,9 @@ void R08Dados::PreparaLegendas()
                 destinos.insere(item.isEmpty() ? QString() : item);
         }
     }
-    database::InsereClausulaInLista(m_connection, 5, classificacoes.valores());
-    insereAjuda(m_connection, 6, anomalias.valores());
-    insereAjuda(m_connection, 7, destinos.valores());
+    database::InsereClausulaInLista(m_connection, numero(ChaveClausula::Classificacoes), classificacoes.valores());
+    insereAjuda(m_connection, ChaveClausula::Anomalias, anomalias.valores());
+    insereAjuda(m_connection, ChaveClausula::ConformePara, destinos.valores());
 }
 
 } // namespace r08

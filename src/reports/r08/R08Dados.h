@@ -66,8 +66,8 @@ public:
     // throws the conversion error), so only numbers ever reach the statement.
     static QString MontaListaCamaras(const QString &edtCamara);
 
-    // Refills scratch keys 5 (classification codes), 6 (anomaly codes) and 7 (status
-    // codes) from the summary rows, first to last.
+    // Refills the scratch keys of the legends (ChaveClausula::Classificacoes,
+    // Anomalias, ConformePara) from the summary rows, first to last.
     void PreparaLegendas();
 
 private:

@@ -32,17 +32,12 @@ void R08MapaDados::abre(data::Connection &connection, const R08Parametros &param
                         data::DataSet &mestre)
 {
     limpa();
-    data::Query q(connection);
-    q.setSql(instrucao(QStringLiteral("CamarasMapa")));
+    data::Query q = consulta(connection, QStringLiteral("CamarasMapa"));
     // A plant whose chamber table has no capacity gets a map of counts alone.
     if (temCapacidade(connection))
         database::SubstituiSQL(q, QStringLiteral("CAST(NULL AS INTEGER) CAPACIDADE"),
                                QStringLiteral("C.CAPACIDADE CAPACIDADE"));
-    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), parametros.idLinhaProducao.value_or(0));
-    q.setParam(QStringLiteral("DATA_ABATE"), parametros.dataAbate);
-    q.setParam(QStringLiteral("filtrarProcedencia"), double(campos.filtrarProcedencia));
-    q.setParam(QStringLiteral("FILTRARLOTE"), double(campos.filtrarLote));
-    q.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(campos.considerarCamaraSequestro));
+    defineFiltros(q, parametros.idLinhaProducao.value_or(0), parametros.dataAbate, campos);
     const data::DataSet linhas = q.open();
 
     QHash<double, Camara> porId;

@@ -1,5 +1,6 @@
 #include "R08Pesquisas.h"
 
+#include "ChavesClausula.h"
 #include "data/Dialect.h"
 
 namespace r08 {
@@ -12,6 +13,11 @@ QString numero(const data::Dialect &dialeto, std::optional<double> valor)
     return dialeto.literal(valor ? QVariant(*valor) : QVariant());
 }
 
+QString chave(ChaveClausula c)
+{
+    return QString::number(numero(c));
+}
+
 } // namespace
 
 QString sqlPesquisaDestino()
@@ -19,8 +25,8 @@ QString sqlPesquisaDestino()
     return QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.ativo"
                           " from voran_pec.destino_abate d"
                           " where d.tipo_destino = 'P'"
-                          " and not exists (select 1 from voran.clausula_in c where c.chave = 3 and c.caracter = d.sigla)"
-                          " order by prioridade");
+                          " and not exists (select 1 from voran.clausula_in c where c.chave = ")
+           + chave(ChaveClausula::Destinos) + QStringLiteral(" and c.caracter = d.sigla) order by prioridade");
 }
 
 QString sqlPesquisaLote(const data::Dialect &dialeto, std::optional<double> codigoEmpresa, const QDate &dataAbate)
@@ -36,8 +42,8 @@ QString sqlPesquisaLote(const data::Dialect &dialeto, std::optional<double> codi
                           " where l.id_ordem_compra_gado = o.id_ordem_compra_gado"
                           " and o.codigo_empresa = ")
            + numero(dialeto, codigoEmpresa) + QStringLiteral(" and l.data = ") + dialeto.literal(dataAbate)
-           + QStringLiteral(" and not exists (select 1 from voran.clausula_in c where c.chave = 4 and c.numero = l.sequencia)"
-                            " order by l.sequencia");
+           + QStringLiteral(" and not exists (select 1 from voran.clausula_in c where c.chave = ")
+           + chave(ChaveClausula::Lotes) + QStringLiteral(" and c.numero = l.sequencia) order by l.sequencia");
 }
 
 QString sqlPesquisaCamara(const data::Dialect &dialeto, bool incluirCamaraSequestro,
@@ -47,8 +53,8 @@ QString sqlPesquisaCamara(const data::Dialect &dialeto, bool incluirCamaraSeques
                                                 : QStringLiteral("AND C.TIPO_CAMARA = 'C'");
     return QStringLiteral("SELECT 0 SEL, C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.ATIVO"
                           " FROM VORAN_MAT.CAMARA C"
-                          " WHERE C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM VORAN.CLAUSULA_IN C WHERE C.CHAVE = 1) ")
-           + tipo
+                          " WHERE C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM VORAN.CLAUSULA_IN C WHERE C.CHAVE = ")
+           + chave(ChaveClausula::Camaras) + QStringLiteral(") ") + tipo
            + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORAN_MAT.ENDERECO_ALMOXARIFADO E, VORAN_MAT.ALMOXARIFADO A"
                             " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = ")
            + numero(dialeto, codigoEmpresa)

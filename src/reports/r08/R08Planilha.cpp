@@ -1,5 +1,6 @@
 #include "R08Planilha.h"
 
+#include "database/FormatSettings.h"
 #include "reporting/Error.h"
 
 #include <QDateTime>
@@ -217,7 +218,7 @@ QString campoCsv(const QVariant &valor, Tipo tipo)
         return brasil.toString(valor.toDouble(), 'f', QLocale::FloatingPointShortest);
     }
     case Tipo::DataHora:
-        return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return valor.toDateTime().toString(database::FormatSettings::shortDateFormat() + QStringLiteral(" HH:mm"));
     case Tipo::Texto:
         break;
     }

@@ -221,7 +221,7 @@ reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros, con
     paginas.author = mestre.value(QStringLiteral("USUARIO")).toString();
     paginas.subject = QStringLiteral("Linha Produção: %1 - Data do Abate: %2")
                           .arg(mestre.value(QStringLiteral("DESCRICAO_LINHA")).toString(),
-                               parametros.dataAbate.toString(QStringLiteral("dd/MM/yyyy")));
+                               parametros.dataAbate.toString(database::FormatSettings::shortDateFormat()));
     return paginas;
 }
 

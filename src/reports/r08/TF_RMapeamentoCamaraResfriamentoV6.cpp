@@ -17,6 +17,7 @@
 #include "forms/TCF_Preview7.h"
 #include "forms/WindowLook.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
+#include "reporting/DisplayFormat.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -33,10 +34,10 @@ const QString kSemDataDoAbate = QStringLiteral("Atenção! Informe a Data do Aba
 const QString kInformeADataDoAbate = QStringLiteral("Atenção! Informe a Data do Abate. ");
 
 // An empty or half-typed editor holds no date, and a date on or before the zero of
-// the day count (30/12/1899) is no date either.
+// the day count is no date either.
 bool semData(const QDate &data)
 {
-    return !data.isValid() || data <= QDate(1899, 12, 30);
+    return !data.isValid() || data <= reporting::dayZero();
 }
 
 // Caption labels stand right-aligned at the left of their controls.
@@ -326,7 +327,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::confereDataDoAbate()
 void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 {
     confereDataDoAbate();
-    m_comando->preencheChave(3, edtDestinos->toPlainText(), false);
+    m_comando->preencheChave(r08::ChaveClausula::Destinos, edtDestinos->toPlainText(), false);
     pesquisa(r08::sqlPesquisaDestino(), edtDestinos, &TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit);
 }
 
@@ -338,7 +339,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
         forms::showWarning(this, kSemDataDoAbate);
         return;
     }
-    m_comando->preencheChave(4, edtLote->toPlainText(), true);
+    m_comando->preencheChave(r08::ChaveClausula::Lotes, edtLote->toPlainText(), true);
     pesquisa(r08::sqlPesquisaLote(m_connection.dialect(), empresaDaLinha(), data), edtLote,
              &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
 }
@@ -346,11 +347,11 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
 {
     confereDataDoAbate();
-    m_comando->preencheChave(1, edtCamara->toPlainText(), true);
+    m_comando->preencheChave(r08::ChaveClausula::Camaras, edtCamara->toPlainText(), true);
     // Without a date the chamber list is that of the zero day, which opened no chamber.
     QDate data = cxDateEditDataAbate->date();
     if (!data.isValid())
-        data = QDate(1899, 12, 30);
+        data = reporting::dayZero();
     pesquisa(r08::sqlPesquisaCamara(m_connection.dialect(), chkIncluirCamaraSequestro->isChecked(), empresaDaLinha(),
                                     data),
              edtCamara,

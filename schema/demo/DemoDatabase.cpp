@@ -1,10 +1,11 @@
 #include "DemoDatabase.h"
 
 #include "ReferenceSchema.h"
-#include "SqliteFunctions.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/Query.h"
+#include "schema/HostDatabase.h"
+#include "schema/SqliteFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,13 +11,6 @@ class Connection;
 
 namespace schema {
 
-// The names the host's database gives its objects, as the module's statements write
-// them: the schemas, the schema of the server's own functions, the module's role, the
-// prefix of the packages of database functions and the function that enables the role
-// where the engine has no roles. Every connection to such a
-// database takes them (Connection::setHostNames).
-const data::HostNames &hostNames();
-
 // Creates every table, view and fixed row of the reference database on the
 // connection's engine, opening the connection when it is closed. All or nothing:
 // the scripts run in one transaction, and a failure rolls it back and throws
@@ -34,14 +27,6 @@ QStringList referenceSchemaScripts(data::Engine engine);
 // naming the script.
 void runReferenceSchemaScripts(data::Connection &connection);
 
-// True when the connection's database already holds the reference schema.
-bool holdsReferenceSchema(data::Connection &connection);
-
-// Why the connection's open database is not one of the host's, in the user's words
-// with the database's name (an empty file, a database without the host's tables);
-// empty when it holds the reference schema or when that cannot be told.
-QString notAHostDatabase(data::Connection &connection);
-
 // Drops the reference schema's objects from a PostgreSQL database, inside the
 // caller's transaction; the role VORAN_USER belongs to the whole server and stays.
 // Throws data::DatabaseError; data::Error on other engines, whose databases are
@@ -53,8 +38,5 @@ void dropReferenceSchema(data::Connection &connection);
 // own so that the same seed gives the same database.
 void setRolePassword(data::Connection &connection, const QString &role, const QString &password,
                      const QString &salt = QString());
-
-// The hash stored for a role: lower-case hex SHA-256 of the UTF-8 text salt+password.
-QString rolePasswordHash(const QString &salt, const QString &password);
 
 } // namespace schema

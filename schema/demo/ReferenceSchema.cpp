@@ -2,11 +2,10 @@
 
 #include "SqlScript.h"
 #include "data/Connection.h"
-#include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Query.h"
+#include "schema/HostDatabase.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,20 +14,6 @@
 #include <QSqlQuery>
 
 namespace schema {
-
-const data::HostNames &hostNames()
-{
-    static const data::HostNames names{
-        {QStringLiteral("voran"), QStringLiteral("voran_fis"), QStringLiteral("voran_pcp"),
-         QStringLiteral("voran_mat"), QStringLiteral("voran_pec")},
-        QStringLiteral("voran"),
-        QStringLiteral("voran_user"),
-        QStringLiteral("pkg_"),
-        QStringLiteral("set_role"),
-        QString(), // the key that names the database belongs to the host's connection text
-    };
-    return names;
-}
 
 QStringList referenceSchemaScripts(data::Engine engine)
 {
@@ -78,29 +63,6 @@ void createReferenceSchema(data::Connection &connection)
     }
 }
 
-bool holdsReferenceSchema(data::Connection &connection)
-{
-    data::Query q(connection);
-    q.setSql(connection.engine() == data::Engine::PostgreSQL
-                 ? QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'voran_fis'")
-                 : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'empresa'"));
-    return q.open().value(0).toInt() > 0;
-}
-
-QString notAHostDatabase(data::Connection &connection)
-{
-    try {
-        if (holdsReferenceSchema(connection))
-            return QString();
-    } catch (const data::Error &) {
-        return QString();
-    }
-    const QString name = connection.dialect().shownDatabase(connection.database());
-    if (connection.engine() == data::Engine::SQLite && QFileInfo(name).size() == 0)
-        return QStringLiteral("O arquivo %1 está vazio: não é um banco de dados da planta.").arg(name);
-    return QStringLiteral("O banco de dados %1 não tem as tabelas do sistema: não é um banco de dados da planta.").arg(name);
-}
-
 void dropReferenceSchema(data::Connection &connection)
 {
     if (connection.engine() != data::Engine::PostgreSQL)
@@ -116,12 +78,6 @@ void dropReferenceSchema(data::Connection &connection)
         q.setSql(QString::fromLatin1(statement));
         q.execute();
     }
-}
-
-QString rolePasswordHash(const QString &salt, const QString &password)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 void setRolePassword(data::Connection &connection, const QString &role, const QString &password,
