@@ -3,6 +3,7 @@
 #include "Instrucoes.h"
 #include "LinhasMemo.h"
 #include "ListaDelimitada.h"
+#include "ResumoDasMetades.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
@@ -75,7 +76,6 @@ R08Dados::R08Dados(data::Connection &connection)
     , cds_LinhaProducao(&Q_LinhaProducao)
     , cds_Relatorio(&Q_Relatorio)
     , cds_classificado(&Q_Classificado)
-    , cds_Resumo(&Q_Resumo)
     , cds_lotes(&Q_Lotes)
     , cds_Legenda(&Q_Legenda)
     , cds_LegendaAnomalias(&Q_LegendaAnomallias)
@@ -118,7 +118,8 @@ void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08C
     Q_Resumo.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
     Q_Resumo.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
     Q_Resumo.setParam(QStringLiteral("CONSIDERAR_CAMARA_SEQUESTRO"), double(campos.considerarCamaraSequestro));
-    cds_Resumo.open();
+    // The summary counts the carcass list's halves and those the statement adds.
+    montaResumo(cds_classificado, Q_Resumo.open(), cds_Resumo);
 
     PreparaLegendas();
 
