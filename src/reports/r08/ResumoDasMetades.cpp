@@ -4,45 +4,91 @@
 #include "data/Error.h"
 
 #include <QHash>
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace r08 {
 
 namespace {
 
-// A text of the summary as the database groups and orders it: null apart from
-// every text, the others by their UTF-8 bytes.
-struct Texto
+// A text of the summary as the database groups it: a null apart from every text.
+struct Valor
 {
-    QVariant valor;
-    QByteArray bytes;
+    bool nulo = true;
+    QString texto;
 
-    explicit Texto(const QVariant &v) : valor(v.isNull() ? QVariant() : QVariant(v.toString())), bytes(valor.toString().toUtf8()) {}
-    bool nulo() const { return valor.isNull(); }
+    Valor() = default;
+    explicit Valor(const QVariant &v) : nulo(v.isNull()), texto(nulo ? QString() : v.toString()) {}
+    QVariant variant() const { return nulo ? QVariant() : QVariant(texto); }
+    bool operator==(const Valor &o) const { return nulo == o.nulo && texto == o.texto; }
+};
+
+size_t qHash(const Valor &v, size_t seed = 0)
+{
+    return v.nulo ? seed : ::qHash(v.texto, seed);
+}
+
+// The chamber's texts a summary row shows and is ordered by.
+struct Camara
+{
+    Valor ordem, camara;
+    bool operator==(const Camara &o) const { return ordem == o.ordem && camara == o.camara; }
+};
+
+// What a summary row is grouped by: the chamber's texts (an index into the distinct
+// ones), classification, status and anomaly text.
+struct Grupo
+{
+    qsizetype camara;
+    Valor classificacao, status, anomalias;
+    bool operator==(const Grupo &o) const
+    {
+        return camara == o.camara && classificacao == o.classificacao && status == o.status && anomalias == o.anomalias;
+    }
+};
+
+size_t qHash(const Grupo &g, size_t seed = 0)
+{
+    return qHashMulti(seed, g.camara, g.classificacao, g.status, g.anomalias);
+}
+
+struct Contagem
+{
+    qint64 desclassificados = 0, total = 0;
+};
+
+// A text as the database orders it: its UTF-8 bytes.
+struct Ordem
+{
+    bool nulo;
+    QByteArray bytes;
+    explicit Ordem(const Valor &v) : nulo(v.nulo), bytes(v.texto.toUtf8()) {}
 };
 
 // Null first, then byte by byte: <0, 0 or >0.
-int compara(const Texto &a, const Texto &b)
+int compara(const Ordem &a, const Ordem &b)
 {
-    if (a.nulo() != b.nulo())
-        return a.nulo() ? -1 : 1;
+    if (a.nulo != b.nulo)
+        return a.nulo ? -1 : 1;
     return a.bytes.compare(b.bytes);
 }
 
 // Ordered as an empty text; of a null and an empty text, the null first.
-int comparaComoVazio(const Texto &a, const Texto &b)
+int comparaComoVazio(const Ordem &a, const Ordem &b)
 {
     if (const int c = a.bytes.compare(b.bytes))
         return c;
-    return int(b.nulo()) - int(a.nulo());
+    return int(b.nulo) - int(a.nulo);
 }
 
-// What a summary row is grouped and ordered by.
-struct Chave
+// A summary row with its sort keys.
+struct Linha
 {
-    Texto ordem, camara, classificacao, status, anomalias;
+    Ordem ordem, camara, classificacao, status, anomalias;
+    const Grupo *grupo;
+    Contagem contagem;
 
-    bool operator<(const Chave &o) const
+    bool operator<(const Linha &o) const
     {
         int c = compara(ordem, o.ordem);
         if (!c)
@@ -55,16 +101,6 @@ struct Chave
             c = comparaComoVazio(anomalias, o.anomalias);
         return c < 0;
     }
-};
-
-struct Contagem
-{
-    qint64 desclassificados = 0, total = 0;
-};
-
-struct Camara
-{
-    QVariant ordem, camara;
 };
 
 int campo(const data::DataSet &ds, const char *nome)
@@ -87,11 +123,10 @@ data::FieldDef definicao(const char *nome, data::FieldType tipo)
 
 void montaResumo(const data::DataSet &carcacas, const data::DataSet &camaras, data::DataSet &resumo)
 {
-    std::map<Chave, Contagem> grupos;
-    const auto conta = [&grupos](const Camara &c, const QVariant &classificacao, const QVariant &status,
+    QHash<Grupo, Contagem> grupos;
+    const auto conta = [&grupos](qsizetype camara, const QVariant &classificacao, const QVariant &status,
                                  const QVariant &anomalias, const QVariant &naoConforme) {
-        Contagem &g = grupos[Chave{Texto(c.ordem), Texto(c.camara), Texto(classificacao), Texto(status),
-                                   Texto(anomalias)}];
+        Contagem &g = grupos[Grupo{camara, Valor(classificacao), Valor(status), Valor(anomalias)}];
         g.desclassificados += naoConforme.toLongLong();
         ++g.total;
     };
@@ -103,12 +138,19 @@ void montaResumo(const data::DataSet &carcacas, const data::DataSet &camaras, da
               ordem = campo(todas, "NUMERO_CAMARA_ORDEM"), metade = campo(todas, "METADE"),
               classificacao = campo(todas, "CLASSIFICACAO_RASTREABILIDADE"), status = campo(todas, "STATUS"),
               anomalias = campo(todas, "ANOMALIAS"), desclassificados = campo(todas, "DESCLASSIFICADOS");
-    QHash<double, Camara> porId;
+    // Chambers of the same texts make one group, as the database groups by them.
+    QList<Camara> textos;
+    QHash<double, qsizetype> porId;
     for (int r = 0; r < todas.recordCount(); ++r) {
-        const Camara c{todas.valueAt(r, ordem), todas.valueAt(r, camara)};
-        porId.insert(todas.valueAt(r, idCamara).toDouble(), c);
+        const Camara c{Valor(todas.valueAt(r, ordem)), Valor(todas.valueAt(r, camara))};
+        qsizetype i = textos.indexOf(c);
+        if (i < 0) {
+            i = textos.size();
+            textos.append(c);
+        }
+        porId.insert(todas.valueAt(r, idCamara).toDouble(), i);
         if (todas.valueAt(r, metade).toInt() == 1)
-            conta(c, todas.valueAt(r, classificacao), todas.valueAt(r, status), todas.valueAt(r, anomalias),
+            conta(i, todas.valueAt(r, classificacao), todas.valueAt(r, status), todas.valueAt(r, anomalias),
                   todas.valueAt(r, desclassificados));
     }
 
@@ -125,13 +167,24 @@ void montaResumo(const data::DataSet &carcacas, const data::DataSet &camaras, da
                   metades.valueAt(r, anomaliasMetade), metades.valueAt(r, naoConforme));
     }
 
-    using data::FieldType;
-    QVector<QVector<QVariant>> linhas;
-    linhas.reserve(qsizetype(grupos.size()));
-    for (const auto &[chave, contagem] : grupos) {
-        linhas.append({chave.camara.valor, chave.classificacao.valor, chave.status.valor, chave.anomalias.valor,
-                       contagem.total - contagem.desclassificados, contagem.desclassificados, contagem.total});
+    std::vector<Linha> ordenadas;
+    ordenadas.reserve(size_t(grupos.size()));
+    for (auto g = grupos.cbegin(); g != grupos.cend(); ++g) {
+        const Camara &c = textos.at(g.key().camara);
+        ordenadas.push_back({Ordem(c.ordem), Ordem(c.camara), Ordem(g.key().classificacao), Ordem(g.key().status),
+                             Ordem(g.key().anomalias), &g.key(), g.value()});
     }
+    std::sort(ordenadas.begin(), ordenadas.end());
+
+    QVector<QVector<QVariant>> linhas;
+    linhas.reserve(qsizetype(ordenadas.size()));
+    for (const Linha &l : ordenadas) {
+        const Contagem &n = l.contagem;
+        linhas.append({textos.at(l.grupo->camara).camara.variant(), l.grupo->classificacao.variant(),
+                       l.grupo->status.variant(), l.grupo->anomalias.variant(), n.total - n.desclassificados,
+                       n.desclassificados, n.total});
+    }
+    using data::FieldType;
     resumo.close();
     resumo.setFields({definicao("CAMARA", FieldType::Text), definicao("CLASSIFICACAO_RASTREABILIDADE", FieldType::Text),
                       definicao("STATUS", FieldType::Text), definicao("ANOMALIAS", FieldType::Text),
