@@ -19,6 +19,7 @@
 #include "reports/r08/R08Command.h"
 #include "schema/HostDatabase.h"
 #include "schema/demo/DemoDatabase.h"
+#include "reports/r08/ResumoDasMetades.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,17 +115,20 @@ void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
                .arg(d.cds_classificado.recordCount());
     const std::pair<const char *, data::DataSet *> conjuntos[] = {
         {"Q_Relatorio", &d.cds_Relatorio},       {"Q_Classificado", &d.cds_classificado},
-        {"Q_Lotes", &d.cds_lotes},               {"Q_Resumo", &d.cds_Resumo},
-        {"Q_Legenda", &d.cds_Legenda},           {"Q_LegendaAnomallias", &d.cds_LegendaAnomalias},
-        {"Q_ConformePara", &d.cds_ConformePara},
+        {"Q_Lotes", &d.cds_lotes},               {"Q_Legenda", &d.cds_Legenda},
+        {"Q_LegendaAnomallias", &d.cds_LegendaAnomalias}, {"Q_ConformePara", &d.cds_ConformePara},
     };
-    for (const auto &[nome, ds] : conjuntos) {
-        const Tempo t = mede([ds] { ds->close(); ds->open(); });
-        out << QStringLiteral("  %1 %2  %3 linhas\n")
-                   .arg(QString::fromLatin1(nome), -20)
-                   .arg(t.texto())
-                   .arg(ds->recordCount());
-    }
+    const auto mostra = [&out](const QString &nome, const Tempo &t, int linhas) {
+        out << QStringLiteral("  %1 %2  %3 linhas\n").arg(nome, -20).arg(t.texto()).arg(linhas);
+    };
+    for (const auto &[nome, ds] : conjuntos)
+        mostra(QString::fromLatin1(nome), mede([ds] { ds->close(); ds->open(); }), ds->recordCount());
+    // The summary has no query of its own: its statement, then the count from the
+    // carcass list.
+    mostra(QStringLiteral("Q_Resumo"), mede([&d] { d.Q_Resumo.open(); }), d.Q_Resumo.open().recordCount());
+    const data::DataSet camaras = d.Q_Resumo.open();
+    mostra(QStringLiteral("montaResumo"), mede([&] { r08::montaResumo(d.cds_classificado, camaras, d.cds_Resumo); }),
+           d.cds_Resumo.recordCount());
     const Tempo legendas = mede([&d] { d.PreparaLegendas(); });
     out << QStringLiteral("  %1 %2\n").arg(QStringLiteral("PreparaLegendas"), -20).arg(legendas.texto());
     out << QStringLiteral("  %1 %2\n").arg(QStringLiteral("comando inteiro"), -20).arg(total.texto());

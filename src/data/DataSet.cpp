@@ -47,15 +47,17 @@ void DataSet::close()
 int DataSet::fieldIndex(const QString &name) const
 {
     // A report asks for the same few fields by name for every row it prints: the
-    // answer is kept by the name as asked, and checked against the field on use.
+    // answer is kept by the name as asked, and checked on use against the field's
+    // name as it was found (an exact comparison, much cheaper than one that ignores
+    // letter case).
     if (const auto it = m_fieldIndexes.constFind(name); it != m_fieldIndexes.cend()) {
-        const int i = *it;
-        if (i < m_fields.size() && m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        const int i = it->index;
+        if (i < m_fields.size() && m_fields[i].name == it->name)
             return i;
     }
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) {
-            m_fieldIndexes.insert(name, i);
+            m_fieldIndexes.insert(name, {i, m_fields[i].name});
             return i;
         }
     }

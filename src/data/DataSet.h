@@ -109,7 +109,14 @@ private:
 
     Query *m_provider = nullptr;
     QVector<FieldDef> m_fields;
-    mutable QHash<QString, int> m_fieldIndexes; // fieldIndex's answers, by the name asked
+    // fieldIndex's answers, by the name asked, each with the field's name as it was
+    // then: a field renamed since (field() gives it out to change) no longer matches.
+    struct KnownField
+    {
+        int index;
+        QString name;
+    };
+    mutable QHash<QString, KnownField> m_fieldIndexes;
     QVector<QVector<QVariant>> m_rows;
     QVector<int> m_visible;
     int m_pos = -1;

@@ -141,6 +141,30 @@ private Q_SLOTS:
         }
     }
 
+    // A name finds its field whatever its letter case, and a name asked before still
+    // answers right after the field is renamed or the fields are set anew.
+    void fieldsAreFoundByNameWhateverTheCase()
+    {
+        DataSet ds;
+        FieldDef a, b;
+        a.name = QStringLiteral("id_camara");
+        b.name = QStringLiteral("NOME");
+        ds.setFields({a, b});
+        ds.setRows({{1, QStringLiteral("Ana")}});
+        ds.finishLoad();
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ID_CAMARA")), 0);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ID_CAMARA")), 0);
+        QCOMPARE(ds.value(QStringLiteral("nome")).toString(), QStringLiteral("Ana"));
+
+        ds.field(0).name = QStringLiteral("codigo");
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ID_CAMARA")), -1);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("Codigo")), 0);
+
+        ds.setFields({b, a});
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ID_CAMARA")), 1);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("nome")), 0);
+    }
+
     void navigationFilterBookmarksAndLocalEdits()
     {
         Query q(*m_conn);

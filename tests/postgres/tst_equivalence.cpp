@@ -8,6 +8,7 @@
 #include "data/DataSet.h"
 #include "data/Query.h"
 #include "database/TGlobal_Library.h"
+#include "reports/r08/Instrucoes.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
 #include "schema/demo/DemoDatabase.h"
@@ -56,6 +57,39 @@ QStringList linhas(data::DataSet &ds)
     }
     return out;
 }
+
+// The summary as the database itself groups and orders it, for the halves and
+// filters of the command just run on the connection (its scratch keys): the
+// report's summary must be this, row for row.
+const char kResumoPeloBanco[] = R"(
+WITH METADE AS (
+%1
+)
+SELECT CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS, ANOMALIAS,
+       TOTAL_CAMARA - DESCLASSIFICADOS CLASSIFICADOS, DESCLASSIFICADOS, TOTAL_CAMARA
+  FROM (SELECT NUMERO_CAMARA_ORDEM, CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS, ANOMALIAS,
+               SUM(DESCLASSIFICADOS) DESCLASSIFICADOS, COUNT(*) TOTAL_CAMARA
+          FROM (SELECT C.NUMERO_CAMARA || ' - ' || COALESCE(C.DESCRICAO, '') CAMARA,
+                       DA.SIGLA CLASSIFICACAO_RASTREABILIDADE,
+                       H.NAO_CONFORME DESCLASSIFICADOS,
+                       SUBSTR(CASE WHEN H.GRAXARIA = 1 THEN H.MOTIVO_GRAXARIA
+                                   ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(H.ID_REGISTRO_ABATE, H.BANDA)
+                              END, 1, 100) STATUS,
+                       SUBSTR(VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(H.ID_REGISTRO_ABATE, 'CAM', 0, 0, H.BANDA), 1, 40) ANOMALIAS,
+                       LPAD(CAST(C.NUMERO_CAMARA AS VARCHAR(20)), 3, '0') NUMERO_CAMARA_ORDEM
+                  FROM METADE H
+                  JOIN VORAN_MAT.CAMARA C         ON C.ID_CAMARA = H.ID_CAMARA
+                  JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = H.ID_DESTINO_CAMARA
+                 WHERE C.ATIVO = 1
+                   AND (C.CODIGO_CAMARA IN (SELECT NUMERO FROM VORAN.CLAUSULA_IN WHERE CHAVE = 1) OR
+                        NOT EXISTS (SELECT 1 FROM VORAN.CLAUSULA_IN WHERE CHAVE = 1))
+                   AND (((:CONSIDERAR_CAMARA_SEQUESTRO = 1) AND C.TIPO_CAMARA IN ('C', 'S')) OR
+                        ((:CONSIDERAR_CAMARA_SEQUESTRO = 0) AND C.TIPO_CAMARA = 'C'))
+                   AND (((:filtrarProcedencia = 1) AND DA.SIGLA IN (SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 3)) OR
+                        (:filtrarProcedencia = 0))) T
+         GROUP BY NUMERO_CAMARA_ORDEM, CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS, ANOMALIAS) G
+ ORDER BY NUMERO_CAMARA_ORDEM, CAMARA, CLASSIFICACAO_RASTREABILIDADE, COALESCE(STATUS, ''), COALESCE(ANOMALIAS, '')
+)";
 
 // What one engine made of one report request.
 struct Relatorio
@@ -106,6 +140,15 @@ private:
         };
         for (const auto &[nome, ds] : conjuntos)
             r.conjuntos.insert(QLatin1String(nome), ds->isOpen() ? linhas(*ds) : QStringList());
+        if (r.resultado == R08Command::Resultado::ComDados) {
+            data::Query q(conexao);
+            q.setSql(QString::fromLatin1(kResumoPeloBanco).arg(r08::instrucao(QStringLiteral("Metades")).join(QLatin1Char('\n'))));
+            const data::Query &resumo = comando.dados().Q_Resumo;
+            for (const QString &nome : q.paramNames())
+                q.setParam(nome, resumo.param(nome));
+            data::DataSet ds = q.open();
+            r.conjuntos.insert(QStringLiteral("resumo pelo banco"), linhas(ds));
+        }
         if (r.resultado == R08Command::Resultado::ComDados) {
             r08::geraRelatorio(comando, {r08::R08Destino::Tipo::Pdf, pdf, QString()});
             r.pdf = semRelogio(pdftools::text(pdf));
@@ -186,6 +229,10 @@ private Q_SLOTS:
         const Relatorio servidor = relatorio(m_servidor->database(), empresa, linha, filtros,
                                              m_dir.filePath(QStringLiteral("s.pdf")));
         QCOMPARE(servidor.resultado, arquivo.resultado);
+        for (const Relatorio *r : {&arquivo, &servidor}) {
+            if (r->resultado == R08Command::Resultado::ComDados)
+                QCOMPARE(r->conjuntos.value(QStringLiteral("cds_Resumo")), r->conjuntos.value(QStringLiteral("resumo pelo banco")));
+        }
         QVERIFY(!arquivo.conjuntos.value(QStringLiteral("cds_LinhaProducao")).isEmpty());
         for (auto it = arquivo.conjuntos.cbegin(); it != arquivo.conjuntos.cend(); ++it) {
             const QStringList &esperado = it.value();

@@ -9,6 +9,7 @@
 #include "data/Query.h"
 #include "reports/r08/R08Command.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -309,6 +310,60 @@ private Q_SLOTS:
                                   {QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"), QStringLiteral("DESCRICAO")})),
                  QStringList({QStringLiteral("CN|CN - China"), QStringLiteral("GRAX|GRAX - GRAXARIA"),
                               QStringLiteral("MI|MI - Mercado Interno"), QStringLiteral("UE|UE - União Europeia")}));
+    }
+
+    // Register 10 belongs to another company than its line: the carcass list leaves
+    // its halves out, the summary counts them (side A not conforming, side B as
+    // register 1's). The rows are in the database's order: zero-padded chamber
+    // number, classification, status, then anomalies with a null one first.
+    void resumoComMetadesForaDaListaDeCarcacas_data()
+    {
+        QTest::addColumn<QString>("destinos");
+        QTest::addColumn<QString>("camaras");
+        QTest::addColumn<QStringList>("resumo");
+
+        const QStringList camara3{QStringLiteral("3 - Câmara Três|UE|MI|null|1|0|1"),
+                                  QStringLiteral("3 - Câmara Três|UE|MI|3,7|0|1|1"),
+                                  QStringLiteral("3 - Câmara Três|UE|UE,CN,MI|null|2|0|2")};
+        QTest::newRow("sem filtros") << QString() << QString()
+                                     << camara3 + QStringList{QStringLiteral("12 - Câmara Doze|MI|GRAX|null|1|0|1"),
+                                                              QStringLiteral("12 - Câmara Doze|UE|MI|null|2|0|2"),
+                                                              QStringLiteral("12 - Câmara Doze|UE|MI|7|0|1|1"),
+                                                              QStringLiteral("12 - Câmara Doze|UE|UE,CN,MI|null|2|0|2")};
+        QTest::newRow("câmara de fora") << QString() << QStringLiteral("3") << camara3;
+        QTest::newRow("destino de fora") << QStringLiteral("MI") << QString()
+                                         << QStringList{QStringLiteral("12 - Câmara Doze|MI|GRAX|null|1|0|1")};
+    }
+    void resumoComMetadesForaDaListaDeCarcacas()
+    {
+        QFETCH(QString, destinos);
+        QFETCH(QString, camaras);
+        QFETCH(QStringList, resumo);
+
+        m_db->insert(QStringLiteral("voran_pec.registro_abate"),
+                     {QStringLiteral("id_registro_abate"), QStringLiteral("codigo_empresa"), QStringLiteral("data_abate"),
+                      QStringLiteral("sequencia_abate"), QStringLiteral("id_lote_abate"), QStringLiteral("numero_brinco"),
+                      QStringLiteral("id_tipificacao"), QStringLiteral("id_tipificacao_b"),
+                      QStringLiteral("id_endereco_almoxarifado"), QStringLiteral("id_endereco_almoxarifado_b"),
+                      QStringLiteral("resultado_classificacao"), QStringLiteral("ph"), QStringLiteral("ph_b")},
+                     {{10, 2, R08Fixture::dia(), 7, 1, 9010, 1, 1, 102, 102, QStringLiteral("EX"), 5.5, 5.5}});
+        m_db->insert(QStringLiteral("voran_pec.historico_anomalia"),
+                     {QStringLiteral("id_historico_anomalia"), QStringLiteral("id_registro_abate"),
+                      QStringLiteral("ponto_controle"), QStringLiteral("banda"), QStringLiteral("codigo_anomalia"),
+                      QStringLiteral("resultado_classificacao")},
+                     {{5, 10, QStringLiteral("CAM"), QStringLiteral("A"), 7, QStringLiteral("NR")}});
+        const auto remove = qScopeGuard([this] {
+            m_db->exec(QStringLiteral("DELETE FROM voran_pec.historico_anomalia WHERE id_registro_abate = 10;\n"
+                                      "DELETE FROM voran_pec.registro_abate WHERE id_registro_abate = 10"));
+        });
+
+        QCOMPARE(m_cmd->executa(parametros(10, destinos, {}, camaras)), R08Command::Resultado::ComDados);
+        QCOMPARE(linhas(m_cmd->dados().cds_Resumo,
+                        {QStringLiteral("CAMARA"), QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"), QStringLiteral("STATUS"),
+                         QStringLiteral("ANOMALIAS"), QStringLiteral("CLASSIFICADOS"), QStringLiteral("DESCLASSIFICADOS"),
+                         QStringLiteral("TOTAL_CAMARA")}),
+                 resumo);
+        QVERIFY(!linhas(m_cmd->dados().cds_classificado, {QStringLiteral("SEQUENCIA_ABATE")}).contains(QStringLiteral("7")));
     }
 
     void condicaoDeCamarasNoResumo()

@@ -4,6 +4,7 @@
 #include "Instrucoes.h"
 #include "LinhasMemo.h"
 #include "ListaDelimitada.h"
+#include "ResumoDasMetades.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "database/RotinasBanco.h"
@@ -69,7 +70,6 @@ R08Dados::R08Dados(data::Connection &connection)
     , cds_LinhaProducao(&Q_LinhaProducao)
     , cds_Relatorio(&Q_Relatorio)
     , cds_classificado(&Q_Classificado)
-    , cds_Resumo(&Q_Resumo)
     , cds_lotes(&Q_Lotes)
     , cds_Legenda(&Q_Legenda)
     , cds_LegendaAnomalias(&Q_LegendaAnomallias)
@@ -101,7 +101,8 @@ void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08C
                                QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + camaras + QStringLiteral(" ) "));
     }
     defineFiltros(Q_Resumo, idLinha, parametros.dataAbate, campos);
-    cds_Resumo.open();
+    // The summary counts the carcass list's halves and those the statement adds.
+    montaResumo(cds_classificado, Q_Resumo.open(), cds_Resumo);
 
     PreparaLegendas();
 

@@ -15,8 +15,9 @@ class Connection;
 namespace r08 {
 
 // The statements of the R08 report and the in-memory data sets the window and the
-// printed layout read. Each data set is tied to its query: open() runs the query
-// with its current parameters and keeps every row. The production-line list and the
+// printed layout read. Each data set but the summary is tied to its query: open()
+// runs the query with its current parameters and keeps every row. The summary is
+// counted from the carcass list and Q_Resumo's rows. The production-line list and the
 // master are opened by the command; PreparaDadosRelatorio opens the others once the
 // master has rows, and they keep their last contents until the next such command.
 //
@@ -41,7 +42,7 @@ public:
     data::DataSet cds_LinhaProducao;    // production lines for the drop-down
     data::DataSet cds_Relatorio;        // master: one row per chamber
     data::DataSet cds_classificado;     // one row per carcass half
-    data::DataSet cds_Resumo;           // summary per chamber and classification
+    data::DataSet cds_Resumo;           // summary per chamber and classification (no query of its own)
     data::DataSet cds_lotes;            // lots per chamber
     data::DataSet cds_Legenda;          // "Legenda Habilitações"
     data::DataSet cds_LegendaAnomalias; // "Legenda Anomalias"

@@ -1,12 +1,13 @@
 -- Every carcass half of the line and date, one row each, conforming or not. The
 -- chamber is not joined: the report lists these rows under the master's chambers
--- only. TOTAL_CAMARA counts a chamber's halves.
+-- only. TOTAL_CAMARA counts a chamber's halves; NAO_CONFORME is the half's
+-- conformity test as the summary counts it.
 WITH METADE AS (
 #include Metades.sql
 )
 SELECT T.BANDA, T.TIPO, T.SEQUENCIA_ABATE, T.SEQ_LOTE, T.NUMERO_DIA, T.DESCLASSIFICADO,
        T.CLASSIFICACAO, T.STATUS, T.ANOMALIAS, T.MOTIVO, T.USUARIO, T.ID_DESTINO_ABATE,
-       T.GRAXARIA, T.ID_CAMARA,
+       T.GRAXARIA, T.ID_CAMARA, T.NAO_CONFORME,
        COUNT(1) OVER (PARTITION BY T.ID_CAMARA) TOTAL_CAMARA
   FROM (SELECT H.BANDA BANDA,
                CASE H.NAO_CONFORME WHEN 1 THEN 'Carcaças não Conforme' ELSE 'Carcaças Conforme' END TIPO,
@@ -23,7 +24,8 @@ SELECT T.BANDA, T.TIPO, T.SEQUENCIA_ABATE, T.SEQ_LOTE, T.NUMERO_DIA, T.DESCLASSI
                TRIM(USER) USUARIO,
                DA.ID_DESTINO_ABATE ID_DESTINO_ABATE,
                H.GRAXARIA GRAXARIA,
-               H.ID_CAMARA ID_CAMARA
+               H.ID_CAMARA ID_CAMARA,
+               H.NAO_CONFORME NAO_CONFORME
           FROM METADE H
           LEFT JOIN VORAN_PEC.DIA D                    ON D.ID_DIA = H.ID_DIA
           JOIN VORAN_PEC.DESTINO_ABATE DA              ON DA.ID_DESTINO_ABATE = H.ID_DESTINO_CAMARA
