@@ -2,6 +2,7 @@
 
 #include "DialectText_p.h"
 #include "Dialects_p.h"
+#include "FieldType.h"
 #include "UntypedText.h"
 
 #include <QScopedValueRollback>

@@ -1,7 +1,6 @@
 #include "DialectText_p.h"
 
 #include <QStringList>
-#include <QVariant>
 
 namespace data {
 
@@ -85,21 +84,6 @@ QString HostNameRewriter::serverWords(const QString &sql, const QString &sysdate
     s.replace(userRe(), user);
     s.replace(concatRe(), concat);
     return s;
-}
-
-bool holdsInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString quotedText(const QString &text)

@@ -43,9 +43,6 @@ QString rewriteOutsideLiterals(const QString &sql, Code code)
     return out;
 }
 
-// True for the whole-number types a value may hold.
-bool holdsInteger(const QVariant &v);
-
 // A text between single quotes, every single quote in it doubled.
 QString quotedText(const QString &text);
 

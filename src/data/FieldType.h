@@ -2,12 +2,20 @@
 
 #include <QFlags>
 
+class QVariant;
+
 namespace data {
 
 // The types a result column takes in a DataSet, the same on every engine:
 // whole numbers are Integer (qint64), numbers with decimals Double, dates and
 // timestamps DateTime (QDateTime), everything else Text or Blob.
 enum class FieldType { Unknown, Integer, Double, DateTime, Text, Blob };
+
+// True when a value holds one of the whole-number types (int, long, long long, short,
+// signed or not), whatever its value.
+bool holdsInteger(const QVariant &v);
+// True when a value holds a whole-number type, double or float.
+bool holdsNumber(const QVariant &v);
 
 // Per-field flags for a provider that writes edits back (update statements,
 // row-locating condition, key).

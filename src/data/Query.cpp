@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "Error.h"
+#include "FieldType.h"
 #include "Logging_p.h"
 #include "SqlText_p.h"
 #include "StatementResult_p.h"
@@ -90,19 +91,12 @@ QDateTime parseDateTime(const QString &s)
 
 bool isWhole(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (holdsInteger(v))
         return true;
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        return std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15;
-    }
-    default:
+    if (v.typeId() != QMetaType::Double)
         return false;
-    }
+    const double d = v.toDouble();
+    return std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15;
 }
 
 FieldType decide(Declared declared, const QVector<QVector<QVariant>> &rows, int col)

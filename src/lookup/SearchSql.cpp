@@ -14,24 +14,30 @@ QStringList comparisons()
             QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
 }
 
-QString asciiUpper(const QString &text)
+namespace {
+
+// The text with the 26 ASCII letters from `from` on written as those from `to` on;
+// every other character as it stands.
+QString asciiLetters(const QString &text, char16_t from, char16_t to)
 {
     QString out = text;
     for (QChar &c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+        if (c.unicode() >= from && c.unicode() < from + 26)
+            c = QChar(c.unicode() - from + to);
     }
     return out;
 }
 
+} // namespace
+
+QString asciiUpper(const QString &text)
+{
+    return asciiLetters(text, u'a', u'A');
+}
+
 QString asciiLower(const QString &text)
 {
-    QString out = text;
-    for (QChar &c : out) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() - 'A' + 'a');
-    }
-    return out;
+    return asciiLetters(text, u'A', u'a');
 }
 
 QString trimmed(const QString &text)

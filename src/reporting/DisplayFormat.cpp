@@ -1,5 +1,7 @@
 #include "DisplayFormat.h"
 
+#include "data/FieldType.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
@@ -13,30 +15,6 @@ namespace {
 // A value's default display: the date, and the time when it is not midnight.
 const QString kDefaultDate = QStringLiteral("dd/MM/yyyy");
 const QString kDefaultTime = QStringLiteral("hh:mm:ss");
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isWholeNumber(const QVariant &value)
-{
-    return isNumber(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
-}
 
 // Splits at ';' outside quotes.
 QStringList sections(const QString &format)
@@ -192,12 +170,12 @@ QString DisplayFormat::text(const QVariant &value, const QString &format, bool b
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    if (isNumber(value)) {
+    if (data::holdsNumber(value)) {
         if (blankWhenZero && value.toDouble() == 0)
             return QString();
         if (!format.isEmpty())
             return number(value.toDouble(), format);
-        if (isWholeNumber(value))
+        if (data::holdsInteger(value))
             return value.toString();
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -3,11 +3,26 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
 
 ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
 {
     connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
     m_timer.start(10);
+}
+
+void ModalAnswerer::printToFile(const QString &path)
+{
+    setDialogHandler([path](QDialog *d) {
+        auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (qobject_cast<QPrintDialog *>(d) && file) {
+            file->setText(path);
+            d->accept();
+        } else {
+            d->reject();
+        }
+    });
 }
 
 void ModalAnswerer::poll()

@@ -26,6 +26,9 @@ public:
     // Called once for each modal dialog that is not a message box; it must close it
     // (or let it close) for the code under test to go on.
     void setDialogHandler(std::function<void(QDialog *)> handler) { m_dialogHandler = std::move(handler); }
+    // A dialog handler that prints to the PDF file path whenever a print dialog opens,
+    // as a user typing the file name and pressing Print; any other dialog is rejected.
+    void printToFile(const QString &path);
 
     QStringList texts() const { return m_texts; }
     QStringList titles() const { return m_titles; }

@@ -18,9 +18,7 @@
 #include "reports/r08/R08Command.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -64,15 +62,7 @@ QVariant scalar(data::Connection &c, const QString &sql)
 // dialog, as a user may; the answerer records the message boxes the command shows.
 void imprime(TF_RMapeamentoCamaraResfriamentoV6 &janela, ModalAnswerer &answerer, const QString &pdf)
 {
-    answerer.setDialogHandler([pdf](QDialog *d) {
-        auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
-        if (qobject_cast<QPrintDialog *>(d) && file) {
-            file->setText(pdf);
-            d->accept();
-        } else {
-            d->reject();
-        }
-    });
+    answerer.printToFile(pdf);
     QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
 }
 

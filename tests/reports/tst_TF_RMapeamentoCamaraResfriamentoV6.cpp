@@ -1063,12 +1063,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mapa.pdf"));
         ModalAnswerer answerer;
-        answerer.setDialogHandler([&](QDialog *d) {
-            auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
-            QVERIFY(file);
-            file->setText(path);
-            d->accept();
-        });
+        answerer.printToFile(path);
         clica(w.B_Imprime);
         QCOMPARE(answerer.texts(), QStringList());
         QCOMPARE(pdftools::outline(path),
