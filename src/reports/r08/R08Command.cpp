@@ -114,9 +114,10 @@ void R08Command::PreparaFiltroCamaraSequestro()
 
 R08Command::Resultado R08Command::executa(const R08Parametros &parametros, const reporting::Progress &progresso)
 {
-    // Each statement on the connection is a step the watcher hears of; a statement
-    // under way is not interrupted, so a stop asked for meanwhile waits for the end of
-    // the step.
+    // Each statement on the connection is a step the watcher hears of; a stop asked
+    // for meanwhile takes effect when the step ends. (A caller that must stop the
+    // statement under way, as the window does, cancels it from the connection's
+    // while-waiting hook.)
     int instrucoes = 0;
     bool parar = false;
     QMetaObject::Connection ouvinte;
