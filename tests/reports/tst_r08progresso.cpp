@@ -39,12 +39,7 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<TestDatabase>();
         R08Fixture::cria(*m_db);
-        m_conexao = m_dir.filePath(QStringLiteral("conexao.txt"));
-        QFile f(m_conexao);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write((m_db->connectionText() + QStringLiteral("USER NAME=%1\r\nPASSWORD=%2\r\nDEFAULT COMPANY=1\r\n")
-                                              .arg(m_db->userName(), m_db->password()))
-                    .toUtf8());
+        m_conexao = escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), *m_db);
     }
 
     // Through a pseudo-terminal (util-linux's script), as a user at a terminal sees it.
