@@ -314,7 +314,7 @@ public:
         default: {
             // A backslash means itself only while standard_conforming_strings is on; an
             // escape string literal reads it the same way whatever the setting.
-            const QString text = isUntypedText(v) ? v.value<UntypedText>().text : v.toString();
+            const QString text = isUntypedText(v) ? untypedTextOf(v) : v.toString();
             if (!text.contains(QLatin1Char('\\')))
                 return quotedText(text);
             return QLatin1Char('E') + quotedText(QString(text).replace(QLatin1Char('\\'), QLatin1String("\\\\")));
@@ -368,7 +368,7 @@ public:
     QVariant toDriver(const QVariant &v) const override
     {
         if (isUntypedText(v))
-            return v.value<UntypedText>().text;
+            return untypedTextOf(v);
         switch (v.typeId()) {
         case QMetaType::QDate:
             return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));

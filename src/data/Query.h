@@ -16,7 +16,7 @@ class DataSet;
 // regard to letter case; a name used several times takes one value everywhere.
 // Values are typed by the QVariant they hold: int/qint64 (integer), double, QDate
 // (date), QDateTime (date-time), QString (text), an invalid QVariant (null),
-// UntypedText (read as the type of what it is compared with). Values are always
+// untypedText() (read as the type of what it is compared with). Values are always
 // bound apart from the text, and a text holding more than one statement is refused.
 //
 // The connection is not owned and must outlive the query.

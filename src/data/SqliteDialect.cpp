@@ -197,7 +197,7 @@ public:
         case QMetaType::QByteArray:
             return QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
         default:
-            return quotedText(isUntypedText(v) ? v.value<UntypedText>().text : v.toString());
+            return quotedText(isUntypedText(v) ? untypedTextOf(v) : v.toString());
         }
     }
 
@@ -215,7 +215,7 @@ public:
     QVariant toDriver(const QVariant &v) const override
     {
         if (isUntypedText(v))
-            return v.value<UntypedText>().text;
+            return untypedTextOf(v);
         switch (v.typeId()) {
         case QMetaType::QDate:
             return dateText(v.toDate());

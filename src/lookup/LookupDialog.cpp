@@ -228,7 +228,7 @@ void LookupDialog::placeSearchFromControls()
     lookup::placeSearchCondition(query.sql(), busca.text);
     // Read by the engine as a literal typed in the statement would be (a number
     // column compares it as a number), yet never part of the statement's text.
-    query.setParam(lookup::kWordParameter, QVariant::fromValue(data::UntypedText{busca.value}));
+    query.setParam(lookup::kWordParameter, data::untypedText(busca.value));
 }
 
 void LookupDialog::applySingleRowRule()

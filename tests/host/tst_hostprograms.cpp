@@ -94,6 +94,25 @@ private Q_SLOTS:
         QVERIFY2(p->exitCode() == 0, errors.constData());
     }
 
+    // A host may unload the module and load it again, with the new copy where the old
+    // one was or elsewhere; each copy works and is really unloaded after LibExit.
+    void reloads_data()
+    {
+        QTest::addColumn<QString>("placement");
+        QTest::newRow("same address") << "mesmo-endereco";
+        QTest::newRow("another address") << "outro-endereco";
+    }
+
+    void reloads()
+    {
+        QFETCH(QString, placement);
+        QProcess *p = run({QStringLiteral(R08_RELOADHOST_PATH), QStringLiteral(R08_MODULE_PATH), m_db->connectionText(),
+                           QStringLiteral("3"), placement});
+        const QByteArray errors = p->readAllStandardError();
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit, errors.constData());
+        QVERIFY2(p->exitCode() == 0, errors.constData());
+    }
+
     void r08HostHelp_data()
     {
         QTest::addColumn<QStringList>("arguments");
