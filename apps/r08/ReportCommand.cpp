@@ -15,6 +15,7 @@
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
 #include "reporting/Error.h"
+#include "reporting/FileIdentity.h"
 
 #include <QDate>
 #include <QFile>
@@ -40,6 +41,33 @@ struct ReportOptions
     bool map = false; // the command reads the chamber map
     r08::R08Saidas saidas;
 };
+
+// Every file the run reads or writes is a different file: an output written over the
+// database, the connection file or another output would destroy it.
+void refuseSharedFiles(const ReportOptions &o)
+{
+    QList<std::pair<QString, QString>> files; // option, path
+    const auto add = [&files](const char *option, const QString &path) {
+        if (!path.isEmpty())
+            files.append({QLatin1String(option), path});
+    };
+    add("--db", o.database);
+    add("--connection-file", o.connectionFile);
+    if (o.saidas.relatorio && o.saidas.relatorio->tipo == r08::R08Destino::Tipo::Pdf)
+        add("--pdf", o.saidas.relatorio->arquivo);
+    add("--xlsx", o.saidas.planilha);
+    add("--csv", o.saidas.csv);
+    add("--mapa-png", o.saidas.mapaPng);
+    const qsizetype inputs = !o.database.isEmpty() + !o.connectionFile.isEmpty();
+    for (qsizetype i = inputs; i < files.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            if (reporting::sameFile(files.at(i).second, files.at(j).second))
+                throw cli::UsageError{QStringLiteral("As opções %1 e %2 indicam o mesmo arquivo: %3. Use um arquivo "
+                                                     "diferente para cada uma.")
+                                          .arg(files.at(j).first, files.at(i).first, files.at(i).second)};
+        }
+    }
+}
 
 cli::CommandLine commandLine()
 {
@@ -150,6 +178,7 @@ ReportOptions parse(const cli::CommandLine &line)
         destino.mapa = map;
         o.saidas.relatorio = destino;
     }
+    refuseSharedFiles(o);
     return o;
 }
 

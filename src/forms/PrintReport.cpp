@@ -1,6 +1,12 @@
 #include "PrintReport.h"
 
+#include "Messages.h"
 #include "ReportProgress.h"
+#include "data/Connection.h"
+#include "data/Dialect.h"
+#include "data/Error.h"
+#include "database/TGlobal_Library.h"
+#include "reporting/FileIdentity.h"
 #include "reporting/Painters.h"
 
 #include <QDir>
@@ -19,6 +25,24 @@ QString &lastPdfFolder()
 {
     static QString folder;
     return folder;
+}
+
+// The file of the module's open SQLite database; empty on a server or before the
+// module's data module exists.
+QString openDatabaseFile()
+{
+    const data::Connection *connection = nullptr;
+    try {
+        connection = database::Global_Library().DBXConnection;
+    } catch (const data::Error &) {
+        return QString();
+    }
+    if (connection->engine() != data::Engine::SQLite)
+        return QString();
+    QString path = connection->database().trimmed();
+    if (path.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        path = path.mid(7);
+    return path;
 }
 
 } // namespace
@@ -50,6 +74,15 @@ bool printWithDialog(QWidget *parent, const reporting::PageModel &model)
         file->setText(suggestedPdfFile(model));
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString database = openDatabaseFile();
+        if (!database.isEmpty() && reporting::sameFile(printer.outputFileName(), database)) {
+            showWarning(parent, QStringLiteral("O arquivo %1 é o banco de dados aberto e não pode receber o "
+                                               "relatório. Escolha outro arquivo.")
+                                    .arg(QDir::toNativeSeparators(printer.outputFileName())));
+            return false;
+        }
+    }
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         lastPdfFolder() = QFileInfo(printer.outputFileName()).absolutePath();
     ReportProgress progress(parent);

@@ -11,7 +11,8 @@ namespace forms {
 // painted on that printer, the job named after the report's title, with the progress
 // of ReportProgress. Returns false when the user cancelled the dialog. Printing
 // errors throw reporting::Error; printing stopped by the user throws
-// reporting::Cancelled.
+// reporting::Cancelled. A PDF file that is the module's open database is refused with
+// a warning, and nothing is printed (false).
 bool printWithDialog(QWidget *parent, const reporting::PageModel &model);
 
 // The file the print dialog suggests for printing to PDF: the report's title with

@@ -1052,6 +1052,47 @@ private Q_SLOTS:
         QCOMPARE(suggested, (QStringList{QDir(pasta).filePath(nome), QDir(dir.path()).filePath(nome)}));
     }
 
+    // Printing to a file that is the open database, by its path or through a link, is
+    // refused with a warning: the database stays as it was and the window open.
+    void imprimirSobreOBancoRecusa_data()
+    {
+        QTest::addColumn<bool>("peloLink");
+        QTest::newRow("o próprio banco") << false;
+        QTest::newRow("um link para o banco") << true;
+    }
+
+    void imprimirSobreOBancoRecusa()
+    {
+        if (m_db->engine() != data::Engine::SQLite)
+            QSKIP("a server's database is no file the print dialog could name");
+        QFETCH(bool, peloLink);
+        database::setGlobal_Library(m_library.get());
+        const auto solta = qScopeGuard([] { database::setGlobal_Library(nullptr); });
+        Janela &w = *m_janela;
+        w.cxDateEditDataAbate->setDate(R08Fixture::dia());
+        digita(w.edtCamara, QStringLiteral("3"));
+        QTemporaryDir dir;
+        QString arquivo = m_db->database();
+        if (peloLink) {
+            arquivo = dir.filePath(QStringLiteral("relatorio.pdf"));
+            QVERIFY(QFile::link(m_db->database(), arquivo));
+        }
+        QFile banco(m_db->database());
+        QVERIFY(banco.open(QIODevice::ReadOnly));
+        const QByteArray antes = banco.readAll();
+        banco.close();
+        ModalAnswerer answerer(QMessageBox::Yes); // the dialog's own "overwrite?" question: yes
+        answerer.printToFile(arquivo);
+        clica(w.B_Imprime);
+        QVERIFY(!answerer.texts().isEmpty());
+        QCOMPARE(answerer.texts().constLast(), QStringLiteral("O arquivo %1 é o banco de dados aberto e não pode "
+                                                              "receber o relatório. Escolha outro arquivo.")
+                                                   .arg(arquivo));
+        QVERIFY(banco.open(QIODevice::ReadOnly));
+        QVERIFY(banco.readAll() == antes);
+        QVERIFY(w.isVisible());
+    }
+
     // "Incluir Mapa das Câmaras" puts the chamber map first in the printout, with its
     // bookmark before the chambers'.
     void mapaDasCamarasNaImpressao()

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,83 @@ private Q_SLOTS:
         QCOMPARE(s.codigo, 2);
         QVERIFY2(s.err.contains(QStringLiteral("Uso: r08 report [opções]")), qPrintable(s.err));
         QVERIFY(s.out.isEmpty());
+    }
+
+    // An output onto an input, or two outputs onto one file, is refused before anything
+    // is read or written, naming both options; the files reached by a link count as the
+    // files they are. Placeholders: @BANCO (a copy of the SQLite database), @CONEXAO (the
+    // connection file), @D (a folder of the test), @DL (a link to @D).
+    void arquivoCompartilhado_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("opcoes"); // the two options, as the message names them
+        QTest::addColumn<QString>("caminho"); // the path the message names
+        const bool sqlite = m_db->engine() == data::Engine::SQLite;
+        const auto linha = [](const char *nome, const QStringList &args, const char *opcoes, const char *caminho) {
+            QTest::newRow(nome) << args << QString::fromLatin1(opcoes) << QString::fromLatin1(caminho);
+        };
+        if (sqlite) {
+            linha("pdf sobre o banco", {"--db", "@BANCO", "--pdf", "@BANCO"}, "--db e --pdf", "@BANCO");
+            linha("pdf sobre um link simbólico do banco", {"--db", "@BANCO", "--pdf", "@D/link.db"}, "--db e --pdf",
+                  "@D/link.db");
+            linha("csv sobre um link físico do banco", {"--db", "@BANCO", "--csv", "@D/fisico.db"}, "--db e --csv",
+                  "@D/fisico.db");
+            linha("mapa-png sobre o banco pela pasta ligada", {"--db", "@BANCO", "--mapa-png", "@DL/banco.db"},
+                  "--db e --mapa-png", "@DL/banco.db");
+        }
+        linha("csv sobre o arquivo de conexão", {"--connection-file", "@CONEXAO", "--csv", "@CONEXAO"},
+              "--connection-file e --csv", "@CONEXAO");
+        linha("pdf e mapa-png no mesmo arquivo", {"--connection-file", "@CONEXAO", "--pdf", "@D/x", "--mapa-png", "@D/x"},
+              "--pdf e --mapa-png", "@D/x");
+        linha("csv e xlsx por caminhos diferentes", {"--connection-file", "@CONEXAO", "--csv", "@D/x", "--xlsx", "@D/../d/x"},
+              "--xlsx e --csv", "@D/x");
+        linha("arquivos novos pela pasta ligada", {"--connection-file", "@CONEXAO", "--xlsx", "@D/novo", "--pdf", "@DL/novo"},
+              "--pdf e --xlsx", "@D/novo");
+    }
+
+    void arquivoCompartilhado()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, opcoes);
+        QFETCH(QString, caminho);
+        QTemporaryDir raiz;
+        const QString pasta = raiz.filePath(QStringLiteral("d"));
+        QVERIFY(QDir().mkpath(pasta));
+        QVERIFY(QFile::link(pasta, raiz.filePath(QStringLiteral("dl"))));
+        const QString banco = raiz.filePath(QStringLiteral("d/banco.db"));
+        const QString conexao = escreveArquivoDeConexao(raiz.filePath(QStringLiteral("d/conexao.txt")), *m_db);
+        if (m_db->engine() == data::Engine::SQLite) {
+            QVERIFY(QFile::copy(m_db->database(), banco));
+            QVERIFY(QFile::link(banco, raiz.filePath(QStringLiteral("d/link.db"))));
+            QCOMPARE(::link(QFile::encodeName(banco).constData(),
+                            QFile::encodeName(raiz.filePath(QStringLiteral("d/fisico.db"))).constData()),
+                     0);
+        }
+        const auto troca = [&](QString texto) {
+            return texto.replace(QStringLiteral("@BANCO"), banco)
+                .replace(QStringLiteral("@CONEXAO"), conexao)
+                .replace(QStringLiteral("@DL/"), raiz.filePath(QStringLiteral("dl/")))
+                .replace(QStringLiteral("@D/"), raiz.filePath(QStringLiteral("d/")));
+        };
+        QStringList reais;
+        for (const QString &a : args)
+            reais << troca(a);
+        const auto conteudo = [](const QString &arquivo) {
+            QFile f(arquivo);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray bancoAntes = conteudo(banco), conexaoAntes = conteudo(conexao);
+        const QStringList antes = QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+        const Saida s = roda(reais + QStringList{QStringLiteral("--date"), QStringLiteral("05/03/2024")});
+        QCOMPARE(s.codigo, 2);
+        const QString mensagem = QStringLiteral("As opções %1 indicam o mesmo arquivo: %2. Use um arquivo diferente "
+                                                "para cada uma.")
+                                     .arg(opcoes, troca(caminho));
+        QVERIFY2(s.err.split(QLatin1Char('\n')).contains(mensagem), qPrintable(s.err));
+        QCOMPARE(conteudo(banco), bancoAntes);
+        QCOMPARE(conteudo(conexao), conexaoAntes);
+        QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), antes);
     }
 
     // Asked for, the usage or the version goes to stdout and the program succeeds.
