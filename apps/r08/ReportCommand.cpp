@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -41,6 +42,39 @@ struct ReportOptions
     bool map = false; // the command reads the chamber map
     r08::R08Saidas saidas;
 };
+
+// A value with a control character shown as the user would have typed it (\n, \t, \xNN).
+QString visible(const QString &value)
+{
+    QString shown;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            shown += QStringLiteral("\\t");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// The filters reach the command one value a line, as the window's boxes hold them: a
+// line break inside one value would silently make it two.
+void refuseControlCharacters(const cli::CommandLine &line, const QString &name)
+{
+    for (const QString &value : line.values(name)) {
+        const bool control = std::any_of(value.cbegin(), value.cend(),
+                                         [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (control)
+            throw cli::UsageError{QStringLiteral("O valor de --%1 tem uma quebra de linha ou outro caractere de "
+                                                 "controle: '%2' (repita a opção para cada valor).")
+                                      .arg(name, visible(value))};
+    }
+}
 
 // Every file the run reads or writes is a different file: an output written over the
 // database, the connection file or another output would destroy it.
@@ -118,6 +152,8 @@ ReportOptions parse(const cli::CommandLine &line)
     ReportOptions o;
     if (!line.positionalArguments().isEmpty())
         throw cli::UsageError{QStringLiteral("Argumento inesperado: %1").arg(line.positionalArguments().first())};
+    for (const char *filter : {"destination", "lot", "chamber"})
+        refuseControlCharacters(line, QLatin1String(filter));
     o.database = line.value(QStringLiteral("db"));
     o.connectionFile = line.value(QStringLiteral("connection-file"));
     const auto whole = [&line](const QString &name) {

@@ -365,6 +365,18 @@ private Q_SLOTS:
               QStringLiteral("O valor de --lot não é texto UTF-8 válido: '1\uFFFD'."));
         linha("destino que não é UTF-8 junto da opção", {QStringLiteral("--destination=UE\\0377"), pdf, mapa}, 2,
               QStringLiteral("O valor de --destination não é texto UTF-8 válido: 'UE\uFFFD'."));
+        linha("destino com quebra de linha", {QStringLiteral("--destination"), QStringLiteral("UE\\nCHI"), pdf, mapa}, 2,
+              QStringLiteral("O valor de --destination tem uma quebra de linha ou outro caractere de controle: "
+                             "'UE\\nCHI' (repita a opção para cada valor)."));
+        linha("destino com tabulação junto da opção", {QStringLiteral("--destination=UE\\t"), pdf, mapa}, 2,
+              QStringLiteral("O valor de --destination tem uma quebra de linha ou outro caractere de controle: "
+                             "'UE\\t' (repita a opção para cada valor)."));
+        linha("lote com retorno de carro", {QStringLiteral("--lot"), QStringLiteral("1\\r"), pdf, mapa}, 2,
+              QStringLiteral("O valor de --lot tem uma quebra de linha ou outro caractere de controle: "
+                             "'1\\r' (repita a opção para cada valor)."));
+        linha("câmara com caractere de escape", {QStringLiteral("--chamber"), QStringLiteral("3\\033"), pdf, mapa}, 2,
+              QStringLiteral("O valor de --chamber tem uma quebra de linha ou outro caractere de controle: "
+                             "'3\\x1b' (repita a opção para cada valor)."));
         linha("impressora depois de --print, junto", {QStringLiteral("--print=--Nenhuma R08")}, 1,
               QStringLiteral("A impressora \"--Nenhuma R08\" não foi encontrada."));
     }
