@@ -72,6 +72,41 @@ private Q_SLOTS:
                                 "\"duas\nlinhas\";;;\r\n"));
     }
 
+    // A text that a spreadsheet would evaluate gets an apostrophe; numbers, and a
+    // sign that is not at the start, stay as they are.
+    void csvNaoDeixaTextoVirarFormula_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<Coluna::Tipo>("tipo");
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("igual") << QVariant(QStringLiteral("=HYPERLINK(\"x\")")) << Coluna::Tipo::Texto
+                               << "\"'=HYPERLINK(\"\"x\"\")\"";
+        QTest::newRow("mais") << QVariant(QStringLiteral("+1+2")) << Coluna::Tipo::Texto << "'+1+2";
+        QTest::newRow("menos") << QVariant(QStringLiteral("-2+3")) << Coluna::Tipo::Texto << "'-2+3";
+        QTest::newRow("arroba") << QVariant(QStringLiteral("@SUM(A1)")) << Coluna::Tipo::Texto << "'@SUM(A1)";
+        QTest::newRow("com ponto e vírgula") << QVariant(QStringLiteral("=1;2")) << Coluna::Tipo::Texto
+                                             << "\"'=1;2\"";
+        QTest::newRow("sinal no meio") << QVariant(QStringLiteral("UE-CN")) << Coluna::Tipo::Texto << "UE-CN";
+        QTest::newRow("inteiro negativo") << QVariant(qint64(-5)) << Coluna::Tipo::Inteiro << "-5";
+        QTest::newRow("decimal negativo") << QVariant(-5.5) << Coluna::Tipo::Decimal << "-5,5";
+    }
+
+    void csvNaoDeixaTextoVirarFormula()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(Coluna::Tipo, tipo);
+        QFETCH(QString, campo);
+        Tabela t;
+        t.colunas = {{QStringLiteral("Campo"), tipo}};
+        t.linhas = {{valor}};
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("a.csv"));
+        gravaCsv(t, caminho);
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("Campo\r\n") + campo + QStringLiteral("\r\n"));
+    }
+
     void planilhaTipadaComTotal()
     {
         QTemporaryDir dir;

@@ -223,6 +223,10 @@ QString campoCsv(const QVariant &valor, Tipo tipo)
         break;
     }
     QString texto = valor.toString();
+    // A spreadsheet that opens the file takes a text beginning like a formula for
+    // one and evaluates it; an apostrophe in front keeps it the text it is.
+    if (!texto.isEmpty() && QStringView(u"=+-@").contains(texto.front()))
+        texto.prepend(QLatin1Char('\''));
     if (texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"')) || texto.contains(QLatin1Char('\n'))
         || texto.contains(QLatin1Char('\r'))) {
         texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -17,7 +17,9 @@ void gravaPlanilha(const QVector<Tabela> &tabelas, const QString &arquivo, repor
 
 // Writes one table as CSV for the spreadsheets of the plant's office: UTF-8, a
 // header row, fields separated by semicolons and quoted when they need it, decimal
-// comma, date-times as dd/MM/yyyy hh:mm, lines ended by CR LF. Into the batch, as
+// comma, date-times as dd/MM/yyyy hh:mm, lines ended by CR LF. A text that begins
+// with =, +, - or @ gets an apostrophe in front, so that no spreadsheet evaluates it
+// as a formula; numbers are written as they are. Into the batch, as
 // gravaPlanilha. Throws reporting::Error naming the file.
 void gravaCsv(const Tabela &tabela, const QString &arquivo, reporting::FileBatch &arquivos);
 
