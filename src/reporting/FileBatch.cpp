@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +29,10 @@ QByteArray besideTarget(const QString &target, const char *tag)
     return QFile::encodeName(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName())) + tag + suffix;
 }
 
-// Writes the whole content into a new file; 0, or the errno of the failure (the file
-// is then removed).
-int writeNew(const QByteArray &path, const QByteArray &content, mode_t mode)
+// Writes the whole content to an open file and closes it unless asked to keep it
+// open; 0, or the errno of the failure.
+int writeAll(int fd, const QByteArray &content, bool keepOpen)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return errno;
     int error = 0;
     qsizetype done = 0;
     while (!error && done < content.size()) {
@@ -48,21 +47,86 @@ int writeNew(const QByteArray &path, const QByteArray &content, mode_t mode)
     // Some file systems tell of a full disk only when the data reach it.
     if (!error && ::fdatasync(fd) != 0 && errno != EINVAL)
         error = errno;
-    if (::close(fd) != 0 && !error && errno != EINTR)
+    if (!keepOpen && ::close(fd) != 0 && !error && errno != EINTR)
         error = errno;
+    return error;
+}
+
+// Writes the whole content into a new file under `path`; 0, or the errno of the
+// failure (the file is then removed).
+int writeNew(const QByteArray &path, const QByteArray &content, mode_t mode)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno;
+    const int error = writeAll(fd, content, false);
     if (error)
         ::unlink(path.constData());
     return error;
 }
 
+// Writes the whole content into a file without a name in `folder`, which no stopped
+// or killed process can leave behind; the open file (>= 0), or minus the errno of the
+// failure. -EOPNOTSUPP: the file system has no such files.
+int writeUnnamed(const QByteArray &folder, const QByteArray &content, mode_t mode)
+{
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno == EISDIR || errno == EINVAL ? -EOPNOTSUPP : -errno;
+    const int error = writeAll(fd, content, true);
+    if (error) {
+        ::close(fd);
+        return -error;
+    }
+    return fd;
+}
+
+// Gives an unnamed file the name `path`; 0 or an errno.
+int giveName(int fd, const QByteArray &path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    // Without /proc the file itself may be linked, where the process is allowed to.
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0
+        && ::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return error;
+}
+
+// The signals that stop a run from the terminal or the session held back while the
+// targets take their names, so that a run stopped then ends with every target renamed
+// and no temporary left beside them; delivered as soon as it is done.
+class HoldStopSignals
+{
+public:
+    HoldStopSignals()
+    {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            sigaddset(&stop, signal);
+        pthread_sigmask(SIG_BLOCK, &stop, &m_before);
+    }
+    ~HoldStopSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    HoldStopSignals(const HoldStopSignals &) = delete;
+    HoldStopSignals &operator=(const HoldStopSignals &) = delete;
+
+private:
+    sigset_t m_before;
+};
+
 } // namespace
 
 FileBatch::~FileBatch()
 {
-    if (m_committed)
-        return;
-    for (const Entry &entry : m_entries)
-        ::unlink(entry.temporary.constData());
+    for (const Entry &entry : m_entries) {
+        if (entry.unnamed >= 0)
+            ::close(entry.unnamed);
+        if (!m_committed && !entry.temporary.isEmpty())
+            ::unlink(entry.temporary.constData());
+    }
 }
 
 void FileBatch::fail(const Entry &entry, int error) const
@@ -75,7 +139,7 @@ void FileBatch::add(const QString &target, const QByteArray &content, const QStr
     // A link is followed: the file it names is the one replaced.
     const QFileInfo info(target);
     const QString resolved = info.isSymLink() ? info.symLinkTarget() : target;
-    Entry entry{target, what, QFile::encodeName(resolved), {}, {}, false};
+    Entry entry{target, what, QFile::encodeName(resolved), {}, {}, -1, false};
     mode_t mode = 0666; // less the process's umask, as every new file
     struct stat existing;
     const bool replacing = ::stat(entry.targetPath.constData(), &existing) == 0;
@@ -90,13 +154,26 @@ void FileBatch::add(const QString &target, const QByteArray &content, const QStr
             fail(entry, errno);
         mode = existing.st_mode & 07777;
     }
+    // Unnamed until commit where the file system allows, else hidden beside the target.
+    const int unnamed = writeUnnamed(QFile::encodeName(QFileInfo(resolved).absolutePath()), content, mode);
+    if (unnamed >= 0) {
+        entry.unnamed = unnamed;
+        if (replacing)
+            ::fchmod(unnamed, mode); // the bits the umask took
+        m_entries.push_back(std::move(entry));
+        return;
+    }
+    if (unnamed != -EOPNOTSUPP)
+        fail(entry, -unnamed);
     int error = EEXIST;
     for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
         entry.temporary = besideTarget(resolved, ".");
         error = writeNew(entry.temporary, content, mode);
     }
-    if (error)
+    if (error) {
+        entry.temporary.clear();
         fail(entry, error);
+    }
     if (replacing)
         ::chmod(entry.temporary.constData(), mode); // the bits the umask took
     m_entries.push_back(std::move(entry));
@@ -104,11 +181,41 @@ void FileBatch::add(const QString &target, const QByteArray &content, const QStr
 
 void FileBatch::commit()
 {
+    const HoldStopSignals hold;
     for (Entry &entry : m_entries) {
+        struct stat existing;
+        if (entry.unnamed >= 0 && ::lstat(entry.targetPath.constData(), &existing) != 0) {
+            // A new file takes its name at once, never having had another.
+            const int error = giveName(entry.unnamed, entry.targetPath);
+            if (!error) {
+                ::close(entry.unnamed);
+                entry.unnamed = -1;
+                entry.renamed = true;
+                continue;
+            }
+            if (error != EEXIST) {
+                undo();
+                fail(entry, error);
+            }
+            // Created meanwhile by someone else: replaced as any existing file.
+        }
+        if (entry.unnamed >= 0) {
+            int error = EEXIST;
+            for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+                entry.temporary = besideTarget(QFile::decodeName(entry.targetPath), ".");
+                error = giveName(entry.unnamed, entry.temporary);
+            }
+            if (error) {
+                entry.temporary.clear();
+                undo();
+                fail(entry, error);
+            }
+            ::close(entry.unnamed);
+            entry.unnamed = -1;
+        }
         // The file it replaces stays under a second name until every rename is done: a
         // second link to it, or, where the file system has no links, the file itself
         // for the moment of the rename.
-        struct stat existing;
         if (::lstat(entry.targetPath.constData(), &existing) == 0) {
             entry.backup = besideTarget(QFile::decodeName(entry.targetPath), ".old.");
             if (::link(entry.targetPath.constData(), entry.backup.constData()) != 0

@@ -6,11 +6,13 @@
 
 namespace reporting {
 
-// The files of one job, written all or none. Each is written whole beside its target
-// (a hidden temporary file in the same folder, so that the rename onto the target is
-// atomic) as it is added; commit() then gives each its target's name, and when one
-// rename fails puts back what the ones before it replaced. Until commit() succeeds no
-// target changes; what was not committed goes with the batch.
+// The files of one job, written all or none. Each is written whole in its target's
+// folder (so that the rename onto the target is atomic) as it is added: as a file
+// without a name where the file system allows, which nothing can leave behind, not
+// even a killed process; else as a hidden temporary file. commit() then gives each its
+// target's name, and when one rename fails puts back what the ones before it replaced;
+// while it renames, a stop signal (TERM, INT, HUP, QUIT) waits for it to end. Until
+// commit() succeeds no target changes; what was not committed goes with the batch.
 //
 // A new file gets the permissions new files get; a replaced one keeps its own. A
 // target that is a folder, a device or a pipe, or an existing file that may not be
@@ -34,6 +36,7 @@ private:
     {
         QString target, what;
         QByteArray targetPath, temporary, backup; // encoded file names
+        int unnamed = -1; // the open file without a name, until commit names it
         bool renamed = false;
     };
     [[noreturn]] void fail(const Entry &entry, int error) const;

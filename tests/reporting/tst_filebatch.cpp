@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using reporting::FileBatch;
 
@@ -59,6 +62,41 @@ private Q_SLOTS:
         const QFile::Permissions ownerGroupOther(0x7077);
         QCOMPARE(QFile::permissions(kept) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("fresh.csv"), QStringLiteral("kept.pdf")}));
+    }
+
+    // A run stopped before the commit, even killed, leaves nothing beside the targets,
+    // and the targets as they were.
+    void stoppedBeforeCommitLeavesNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("TERM") << SIGTERM;
+        QTest::newRow("INT") << SIGINT;
+        QTest::newRow("HUP") << SIGHUP;
+        QTest::newRow("KILL") << SIGKILL;
+    }
+
+    void stoppedBeforeCommitLeavesNothing()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+        write(kept, "yesterday");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::signal(signal, SIG_DFL);
+            FileBatch batch;
+            batch.add(kept, "today");
+            batch.add(dir.filePath(QStringLiteral("fresh.csv")), "new");
+            ::raise(signal);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), signal);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("kept.pdf")});
+        QCOMPARE(readAll(kept), QByteArray("yesterday"));
     }
 
     // The last rename fails (its folder went away): the renames before it are undone.

@@ -3,9 +3,13 @@
 #include "R08Programa.h"
 #include "TestDatabase.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <csignal>
+#include <cstring>
 #include <unistd.h>
 #include <memory>
 #include <optional>
@@ -158,6 +162,66 @@ private Q_SLOTS:
         QCOMPARE(conteudo(banco), bancoAntes);
         QCOMPARE(conteudo(conexao), conexaoAntes);
         QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), antes);
+    }
+
+    // A run with every output, stopped by a signal at some moment of its course: the
+    // folder holds the targets alone, each either as it was or whole.
+    void interrompidoNaoDeixaNada_data()
+    {
+        QTest::addColumn<int>("sinal");
+        QTest::addColumn<int>("espera"); // ms after the start
+        const int sinais[] = {SIGTERM, SIGINT, SIGHUP};
+        const int esperas[] = {0, 60, 150, 300, 500, 800, 1200, 2000};
+        int n = 0;
+        for (int espera : esperas) {
+            const int sinal = sinais[n++ % 3];
+            QTest::addRow("%s após %d ms", sigabbrev_np(sinal), espera) << sinal << espera;
+        }
+    }
+
+    void interrompidoNaoDeixaNada()
+    {
+        QFETCH(int, sinal);
+        QFETCH(int, espera);
+        QTemporaryDir pasta;
+        const QStringList alvos{QStringLiteral("r.csv"), QStringLiteral("r.pdf"), QStringLiteral("r.png"),
+                                QStringLiteral("r.xlsx")};
+        for (const QString &alvo : alvos) {
+            QFile f(pasta.filePath(alvo));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("velho");
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
+        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(R08_BINARY),
+                {QStringLiteral("report"), QStringLiteral("--connection-file"), arquivoDeConexao(),
+                 QStringLiteral("--date"), QStringLiteral("05/03/2024"), QStringLiteral("--mapa"),
+                 QStringLiteral("--pdf"), pasta.filePath(QStringLiteral("r.pdf")), QStringLiteral("--xlsx"),
+                 pasta.filePath(QStringLiteral("r.xlsx")), QStringLiteral("--csv"), pasta.filePath(QStringLiteral("r.csv")),
+                 QStringLiteral("--mapa-png"), pasta.filePath(QStringLiteral("r.png"))});
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(espera);
+        ::kill(pid_t(p.processId()), sinal);
+        QVERIFY(p.waitForFinished(60000));
+
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 alvos);
+        const auto conteudo = [&pasta](const QString &alvo) {
+            QFile f(pasta.filePath(alvo));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto inteiroOuVelho = [&](const QString &alvo, bool inteiro) {
+            QVERIFY2(conteudo(alvo) == "velho" || inteiro, qPrintable(alvo));
+        };
+        inteiroOuVelho(QStringLiteral("r.pdf"), conteudo(QStringLiteral("r.pdf")).trimmed().endsWith("%%EOF"));
+        inteiroOuVelho(QStringLiteral("r.png"), !QImage::fromData(conteudo(QStringLiteral("r.png"))).isNull());
+        const QByteArray planilha = conteudo(QStringLiteral("r.xlsx"));
+        inteiroOuVelho(QStringLiteral("r.xlsx"), planilha.size() > 22 && planilha.right(22).startsWith("PK\x05\x06"));
+        const QByteArray csv = conteudo(QStringLiteral("r.csv"));
+        inteiroOuVelho(QStringLiteral("r.csv"), csv.startsWith("Câmara") && csv.endsWith("\r\n"));
     }
 
     // Asked for, the usage or the version goes to stdout and the program succeeds.
