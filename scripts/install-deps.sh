@@ -11,7 +11,7 @@ PACKAGES=(
   cups cups-client printer-driver-cups-pdf
   qt6-translations-l10n
   fonts-liberation fontconfig poppler-utils
-  libqpdf-dev qpdf libxlsxwriter-dev zlib1g-dev
+  libqpdf-dev qpdf libxlsxwriter-dev zlib1g-dev libpng-dev
   libharfbuzz-dev fonts-urw-base35
   valgrind
   pgbouncer

@@ -6,10 +6,15 @@
 #include "TestDatabase.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -241,6 +246,44 @@ private Q_SLOTS:
         QVERIFY2(std::abs(imagem.width() - 297 / 25.4 * dpi) <= 1, qPrintable(QString::number(imagem.width())));
         QVERIFY2(std::abs(imagem.height() - 210 / 25.4 * dpi) <= 1, qPrintable(QString::number(imagem.height())));
         QCOMPARE(qRound(imagem.dotsPerMeterX() * 0.0254), dpi);
+    }
+
+    // The picture is written a page at a time: at 600 dpi, where one page's image is
+    // about 139 MB, the run holds little more than that one image over what a tiny
+    // picture takes, never the page and the whole picture besides.
+    void imagemComMemoriaLimitada()
+    {
+#ifdef R08_SANITIZED
+        QSKIP("the sanitizer's shadow memory hides what the program itself holds");
+#endif
+        const auto picoDeMemoria = [this](int dpi) -> qint64 {
+            const QByteArrayList args{R08_BINARY, "report", "--connection-file", arquivoDeConexao().toUtf8(),
+                                      "--date", "05/03/2024", "--company", "2", "--mapa-png",
+                                      m_dir.filePath(QStringLiteral("memoria.png")).toUtf8(), "--dpi",
+                                      QByteArray::number(dpi)};
+            std::vector<char *> argv;
+            for (const QByteArray &a : args)
+                argv.push_back(const_cast<char *>(a.constData()));
+            argv.push_back(nullptr);
+            qputenv("R08_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
+            qputenv("R08_SETTINGS_FILE", m_dir.filePath(QStringLiteral("nenhum.conf")).toUtf8());
+            pid_t filho = 0;
+            if (::posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+                return -1;
+            int estado = 0;
+            struct rusage uso;
+            if (::wait4(filho, &estado, 0, &uso) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+                return -1;
+            return qint64(uso.ru_maxrss) * 1024;
+        };
+        const qint64 pequena = picoDeMemoria(30);
+        const qint64 grande = picoDeMemoria(600);
+        QVERIFY(pequena > 0 && grande > 0);
+        const qint64 umaPagina = qint64(qCeil(297 / 25.4 * 600)) * qCeil(210 / 25.4 * 600) * 4;
+        QVERIFY2(grande - pequena < umaPagina * 3 / 2,
+                 qPrintable(QStringLiteral("%1 MB over the tiny picture's run").arg((grande - pequena) >> 20)));
+        QCOMPARE(QImageReader(m_dir.filePath(QStringLiteral("memoria.png"))).size(),
+                 QSize(qCeil(297 / 25.4 * 600), qCeil(210 / 25.4 * 600)));
     }
 
     void imagemRecusada()

@@ -9,11 +9,13 @@
 #include "reporting/FileBatch.h"
 #include "reporting/Painters.h"
 
-#include <QBuffer>
+#include <QImage>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
-#include <QImage>
-#include <QPainter>
+#include <csetjmp>
+#include <png.h>
+#include <vector>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <memory>
@@ -34,35 +36,105 @@ void imprime(const reporting::PageModel &paginas, const QString &nome, const rep
     reporting::printReport(paginas, printer, progresso);
 }
 
+// The PNG being written, into memory; the first error libpng met.
+struct Png
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QByteArray dados;
+    QString erro;
+
+    Png()
+    {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &Png::falha, &Png::aviso);
+        if (png)
+            info = png_create_info_struct(png);
+        if (png && info)
+            png_set_write_fn(png, this, &Png::grava, nullptr);
+    }
+    ~Png() { png_destroy_write_struct(&png, &info); }
+    Png(const Png &) = delete;
+    Png &operator=(const Png &) = delete;
+
+    static Png &de(png_structp png) { return *static_cast<Png *>(png_get_error_ptr(png)); }
+    static void falha(png_structp png, png_const_charp mensagem)
+    {
+        Png &eu = de(png);
+        if (eu.erro.isEmpty())
+            eu.erro = QString::fromLocal8Bit(mensagem);
+        png_longjmp(png, 1);
+    }
+    static void aviso(png_structp, png_const_charp) {}
+    static void grava(png_structp png, png_bytep bytes, size_t n)
+    {
+        static_cast<Png *>(png_get_io_ptr(png))->dados.append(reinterpret_cast<const char *>(bytes), qsizetype(n));
+    }
+    // Calls into libpng, which reports its errors by a long jump back here: no object
+    // with a destructor stands between (the call captures by reference alone).
+    template<typename Chamada>
+    bool chama(const Chamada &chamada)
+    {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        chamada();
+        return true;
+    }
+};
+
 // The pages one under the other in one picture, with the resolution recorded in it.
+// Written a page at a time: one page's image is all the memory it holds besides the
+// compressed picture, whatever the number of pages.
 QByteArray png(const reporting::PageModel &paginas, int dpi)
 {
-    QVector<QImage> imagens;
-    int largura = 0, altura = 0;
+    const double pontosPorMm = dpi / 25.4;
+    const auto largura = [&](const reporting::Page &p) { return qMax(1, qCeil(p.size.width() * pontosPorMm)); };
+    const auto altura = [&](const reporting::Page &p) { return qMax(1, qCeil(p.size.height() * pontosPorMm)); };
+    qint64 larguraTotal = 1, alturaTotal = 0;
     for (const reporting::Page &pagina : paginas.pages) {
-        imagens.append(reporting::renderPage(pagina, dpi));
-        largura = std::max(largura, imagens.constLast().width());
-        altura += imagens.constLast().height();
+        larguraTotal = std::max<qint64>(larguraTotal, largura(pagina));
+        alturaTotal += altura(pagina);
     }
-    QImage imagem(largura, altura, QImage::Format_RGB32);
-    imagem.fill(Qt::white);
-    {
-        QPainter pintor(&imagem);
-        int y = 0;
-        for (const QImage &i : imagens) {
-            pintor.drawImage(0, y, i);
-            y += i.height();
+    // The format's own bound on a side; past it, no program could read the picture.
+    constexpr qint64 kLadoMaximo = 0x7fffffff;
+    if (alturaTotal == 0 || alturaTotal > kLadoMaximo)
+        throw reporting::Error(QStringLiteral("a imagem do mapa teria %1 linhas de pixels, e um arquivo PNG vai de 1 "
+                                              "a %2; use uma resolução menor (--dpi)")
+                                   .arg(alturaTotal)
+                                   .arg(kLadoMaximo));
+    Png saida;
+    if (!saida.info)
+        throw reporting::Error(QStringLiteral("não há memória para montar a imagem do mapa"));
+    const auto w = png_uint_32(larguraTotal), h = png_uint_32(alturaTotal);
+    const auto pontosPorMetro = png_uint_32(std::lround(dpi / 0.0254));
+    bool ok = saida.chama([&] {
+        png_set_user_limits(saida.png, w, h);
+        png_set_IHDR(saida.png, saida.info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_pHYs(saida.png, saida.info, pontosPorMetro, pontosPorMetro, PNG_RESOLUTION_METER);
+        png_write_info(saida.png, saida.info);
+    });
+    std::vector<png_byte> linha(size_t(larguraTotal) * 3);
+    for (const reporting::Page &pagina : paginas.pages) {
+        if (!ok)
+            break;
+        const QImage imagem = reporting::renderPage(pagina, dpi);
+        if (imagem.isNull())
+            throw reporting::Error(QStringLiteral("não há memória para desenhar uma página do mapa"));
+        std::fill(linha.begin(), linha.end(), png_byte(0xff)); // a narrower page on white
+        for (int y = 0; ok && y < imagem.height(); ++y) {
+            const auto *pixels = reinterpret_cast<const QRgb *>(imagem.constScanLine(y));
+            for (int x = 0; x < imagem.width(); ++x) {
+                linha[size_t(x) * 3] = png_byte(qRed(pixels[x]));
+                linha[size_t(x) * 3 + 1] = png_byte(qGreen(pixels[x]));
+                linha[size_t(x) * 3 + 2] = png_byte(qBlue(pixels[x]));
+            }
+            ok = saida.chama([&] { png_write_row(saida.png, linha.data()); });
         }
     }
-    const int pontosPorMetro = int(std::lround(dpi / 0.0254));
-    imagem.setDotsPerMeterX(pontosPorMetro);
-    imagem.setDotsPerMeterY(pontosPorMetro);
-    QByteArray dados;
-    QBuffer buffer(&dados);
-    buffer.open(QIODevice::WriteOnly);
-    if (imagem.isNull() || !imagem.save(&buffer, "PNG"))
-        throw reporting::Error(QStringLiteral("não foi possível montar a imagem do mapa"));
-    return dados;
+    ok = ok && saida.chama([&] { png_write_end(saida.png, saida.info); });
+    if (!ok)
+        throw reporting::Error(QStringLiteral("não foi possível montar a imagem do mapa: %1").arg(saida.erro));
+    return std::move(saida.dados);
 }
 
 } // namespace
