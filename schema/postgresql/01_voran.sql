@@ -149,3 +149,22 @@ CREATE AGGREGATE voran.wm_concat(anyelement) (
 -- only reads: its scratch rows are settings of its session.
 GRANT USAGE ON SCHEMA voran TO PUBLIC;
 GRANT SELECT ON voran.relogio_servidor, voran.usuario_empresa, voran.clausula_in TO voran_user;
+
+-- PostgreSQL lets every role (through PUBLIC) create temporary tables in a database
+-- and create large objects. The role needs neither: its scratch rows are settings of
+-- its session. Both are taken from PUBLIC in this database; a login of the host that
+-- does need them is given them by name. Only the database's owner (temporary tables)
+-- and a superuser (the large-object functions) can take them: run by anyone else,
+-- the set-up leaves them (docs/postgresql.md says how to take them by hand).
+DO $$
+BEGIN
+    IF pg_has_role((SELECT datdba FROM pg_database WHERE datname = current_database()), 'MEMBER') THEN
+        EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
+    END IF;
+    IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+        REVOKE EXECUTE ON FUNCTION pg_catalog.lo_creat(integer), pg_catalog.lo_create(oid),
+            pg_catalog.lo_from_bytea(oid, bytea), pg_catalog.lo_import(text), pg_catalog.lo_import(text, oid)
+            FROM PUBLIC;
+    END IF;
+END
+$$;

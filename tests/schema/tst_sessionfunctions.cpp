@@ -149,6 +149,39 @@ private Q_SLOTS:
         }
     }
 
+    // On the server the role reads and keeps its scratch rows in its session: once
+    // enabled, it may not write a temporary table, and what it needs (the scratch
+    // rows, its session's settings) still works. (Large objects can be taken from it
+    // only by a superuser, which the tests' login is not.)
+    void roleWritesNothingOnTheServer_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("error"); // empty: allowed
+        QTest::newRow("temporary table") << "CREATE TEMPORARY TABLE rascunho (n integer)"
+                                         << "permission denied to create temporary tables";
+        QTest::newRow("scratch rows") << "SELECT voran.insere_clausula_in(1, 2, NULL, 'UE')" << "";
+        QTest::newRow("a setting of the session") << "SET statement_timeout = 1000" << "";
+    }
+
+    void roleWritesNothingOnTheServer()
+    {
+        if (m_db->engine() == Engine::SQLite)
+            QSKIP("a SQLite file has no server-side rights");
+        QFETCH(QString, statement);
+        QFETCH(QString, error);
+        auto c = m_db->connection();
+        const TestDatabase::Login login = m_db->createLogin(QStringLiteral("leitor"));
+        c->setUserName(login.name);
+        c->setPassword(login.password);
+        run(*c, QStringLiteral("SET ROLE voran_user"));
+        try {
+            run(*c, statement);
+            QVERIFY2(error.isEmpty(), "accepted");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+        }
+    }
+
     void rolePasswordIsNeverStored()
     {
         auto c = m_db->connection();
