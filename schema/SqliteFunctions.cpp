@@ -6,8 +6,6 @@
 #include "data/Error.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -643,13 +641,7 @@ const FunctionDef kFunctions[] = {
 
 sqlite3 *sqliteHandle(const data::Connection &connection)
 {
-    const QSqlDatabase db = connection.handle();
-    if (!db.isValid() || !db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
+    return static_cast<sqlite3 *>(connection.nativeHandle());
 }
 
 } // namespace
@@ -675,12 +667,7 @@ void installSqliteFunctions(data::Connection &connection)
         owner = false;
     }
 
-    char *error = nullptr;
-    if (sqlite3_exec(db, kCreateScratchTable, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error);
-        sqlite3_free(error);
-        throw data::DatabaseError(message);
-    }
+    connection.executeRaw(QString::fromLatin1(kCreateScratchTable));
 
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, session);
     QObject::connect(&connection, &data::Connection::aboutToClose, session->context(),

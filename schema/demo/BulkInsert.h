@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -14,7 +13,7 @@ namespace schema {
 
 // Inserts many rows into one table through one prepared statement, on any
 // engine: the table is named schema-qualified (voran_pec.registro_abate) and the
-// dialect maps the name and the values. Meant to run inside the caller's
+// dialect maps the name and the values; the engine keeps the statement prepared. Meant to run inside the caller's
 // transaction. The connection must be open and outlive the object.
 class BulkInsert
 {
@@ -27,9 +26,10 @@ public:
 
 private:
     const data::Dialect *m_dialect;
+    data::Connection *m_connection;
     QString m_table;
     int m_columns;
-    QSqlQuery m_query;
+    QString m_sql;
     int m_count = 0;
 };
 

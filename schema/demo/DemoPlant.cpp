@@ -8,7 +8,6 @@
 #include "data/Error.h"
 
 #include <QLocale>
-#include <QSqlError>
 
 namespace schema {
 
@@ -25,10 +24,7 @@ DemoPlantSummary DemoPlant::write(data::Connection &connection, bool replace)
     if (rolePassword && m_options.rolePassword.isEmpty())
         throw data::Error(QStringLiteral("A senha do papel do banco de dados não foi informada."));
 
-    connection.open();
-    QSqlDatabase db = connection.handle();
-    if (!db.transaction())
-        throw data::DatabaseError(db.lastError().text());
+    connection.executeRaw(QStringLiteral("BEGIN"));
     DemoPlantSummary summary;
     try {
         if (replace)
@@ -42,10 +38,9 @@ DemoPlantSummary DemoPlant::write(data::Connection &connection, bool replace)
             setRolePassword(connection, QStringLiteral("VORAN_USER"), m_options.rolePassword, salt);
         DemoCatalog::write(connection);
         writeDemoDay(connection, m_options, random, summary);
-        if (!db.commit())
-            throw data::DatabaseError(db.lastError().text());
+        connection.executeRaw(QStringLiteral("COMMIT"));
     } catch (...) {
-        db.rollback();
+        rollBack(connection);
         throw;
     }
     summary.date = m_options.date;

@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace schema {
 
@@ -31,17 +29,28 @@ void runReferenceSchemaScripts(data::Connection &connection)
     const QStringList scripts = referenceSchemaScripts(connection.engine());
     if (scripts.isEmpty())
         throw data::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
-    QSqlDatabase db = connection.handle();
     for (const QString &path : scripts) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw data::Error(QStringLiteral("Não foi possível ler o script %1.").arg(path));
         for (const QString &statement : splitSqlScript(QString::fromUtf8(file.readAll()))) {
-            QSqlQuery q(db);
-            if (!q.exec(statement))
+            try {
+                connection.executeRaw(statement);
+            } catch (const data::DatabaseError &e) {
                 throw data::DatabaseError(QStringLiteral("Erro ao criar o esquema de referência (%1): %2")
-                                              .arg(QFileInfo(path).fileName(), q.lastError().text()));
+                                              .arg(QFileInfo(path).fileName(), e.message()));
+            }
         }
+    }
+}
+
+void rollBack(data::Connection &connection) noexcept
+{
+    if (!connection.isOpen())
+        return;
+    try {
+        connection.executeRaw(QStringLiteral("ROLLBACK"));
+    } catch (...) {
     }
 }
 
@@ -49,16 +58,12 @@ void createReferenceSchema(data::Connection &connection)
 {
     if (referenceSchemaScripts(connection.engine()).isEmpty())
         throw data::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
-    connection.open();
-    QSqlDatabase db = connection.handle();
-    if (!db.transaction())
-        throw data::DatabaseError(db.lastError().text());
+    connection.executeRaw(QStringLiteral("BEGIN"));
     try {
         runReferenceSchemaScripts(connection);
-        if (!db.commit())
-            throw data::DatabaseError(db.lastError().text());
+        connection.executeRaw(QStringLiteral("COMMIT"));
     } catch (...) {
-        db.rollback();
+        rollBack(connection);
         throw;
     }
 }

@@ -33,6 +33,10 @@ void runReferenceSchemaScripts(data::Connection &connection);
 // files replaced whole.
 void dropReferenceSchema(data::Connection &connection);
 
+// Undoes the transaction a failed step left open; a session lost meanwhile has
+// nothing left to undo.
+void rollBack(data::Connection &connection) noexcept;
+
 // Registers a database role, or gives it a new password: only a salted SHA-256
 // hash is stored. An empty salt draws a random one; the demo generator passes its
 // own so that the same seed gives the same database.

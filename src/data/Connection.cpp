@@ -2,26 +2,14 @@
 
 #include "Error.h"
 #include "Logging_p.h"
+#include "StatementResult_p.h"
 
-#include <QAtomicInt>
 #include <QElapsedTimer>
-#include <QSqlError>
 
 namespace data {
 
-namespace {
-
-QAtomicInt g_connectionSerial;
-
-} // namespace
-
 Connection::Connection(QObject *parent)
     : QObject(parent)
-    // Qt's connection names are process-wide, and a process may hold more than one copy
-    // of this layer (a host of libr08.so that has its own): the address keeps them apart.
-    , m_qtName(QStringLiteral("r08-connection-%1-%2")
-                   .arg(g_connectionSerial.fetchAndAddRelaxed(1))
-                   .arg(quintptr(this), 0, 16))
     , m_dialect(Dialect::create(Dialect::engineOf(QString())))
 {
 }
@@ -109,13 +97,10 @@ bool Connection::isOpen() const
 
 bool Connection::sessionLost() const
 {
-    if (!m_open)
-        return false;
-    const QSqlDatabase db = handle();
-    return !db.isOpen() || m_dialect->sessionBroken(db);
+    return m_open && m_dialect->sessionBroken();
 }
 
-bool Connection::sessionLost(const QSqlError &error) const
+bool Connection::sessionLost(const StatementError &error) const
 {
     return sessionLost() || (m_open && m_dialect->sessionLost(error));
 }
@@ -131,9 +116,27 @@ void Connection::setWhileWaiting(std::function<void()> hook)
     m_dialect->setWhileWaiting(m_whileWaiting);
 }
 
-QSqlDatabase Connection::handle() const
+void *Connection::nativeHandle() const
 {
-    return QSqlDatabase::database(m_qtName, false);
+    return m_open ? m_dialect->nativeHandle() : nullptr;
+}
+
+int Connection::executeRaw(const QString &statement, const QVariantList &values)
+{
+    open();
+    QVariantList engineValues;
+    engineValues.reserve(values.size());
+    for (const QVariant &v : values)
+        engineValues << m_dialect->toDriver(v);
+    StatementResult result;
+    StatementError error;
+    if (!m_dialect->run(statement, engineValues, result, error)) {
+        if (sessionLost(error))
+            close();
+        throw DatabaseError(error.text);
+    }
+    Q_EMIT executed(statement);
+    return result.rowsAffected;
 }
 
 void Connection::addOpenHook(std::function<void(Connection &)> hook)
@@ -144,15 +147,6 @@ void Connection::addOpenHook(std::function<void(Connection &)> hook)
 void Connection::setAfterConnect(std::function<void(Connection &)> hook)
 {
     m_afterConnect = std::move(hook);
-}
-
-void Connection::abandon()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_qtName);
 }
 
 void Connection::open()
@@ -170,27 +164,8 @@ void Connection::open()
 
     QElapsedTimer clock;
     clock.start();
-    // A failed step leaves no half-open connection behind.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_qtName);
-        try {
-            m_dialect->configure(db, m_database, m_limits);
-            db.setUserName(m_userName);
-            db.setPassword(m_password);
-            while (!db.open()) {
-                const QSqlError error = db.lastError();
-                db.close();
-                if (!m_dialect->retryOpen(db, error))
-                    throw DatabaseError(m_dialect->openError(error));
-            }
-            m_dialect->sessionStarted(db);
-        } catch (...) {
-            m_dialect->sessionEnding();
-            db = QSqlDatabase();
-            abandon();
-            throw;
-        }
-    }
+    // A failed connect leaves no half-open session behind.
+    m_dialect->connect(m_database, m_userName, m_password, m_limits);
     m_open = true;
     qCInfo(lcSession).nospace() << "conectado a " << m_dialect->shownDatabase(m_database) << " em "
                                 << clock.elapsed() << " ms";
@@ -212,8 +187,7 @@ void Connection::close()
     if (!m_open)
         return;
     Q_EMIT aboutToClose();
-    m_dialect->sessionEnding();
-    abandon();
+    m_dialect->disconnect();
     m_open = false;
     qCInfo(lcSession) << "conexão fechada:" << m_dialect->shownDatabase(m_database);
     Q_EMIT disconnected();

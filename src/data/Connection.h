@@ -4,8 +4,6 @@
 
 #include <QMap>
 #include <QObject>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,6 +11,8 @@
 #include <vector>
 
 namespace data {
+
+struct StatementError;
 
 // The module's database connection: parameters set by the caller, a connect that
 // runs the open hooks and then the after-connect hook (the session set-up), and a
@@ -45,8 +45,8 @@ public:
     void removeParam(const QString &name);
     std::optional<QString> param(const QString &name) const;
 
-    // Connects when closed; a no-op when open. Throws DatabaseError (the driver's
-    // text) or Error (bad path). Open hooks run first, then the after-connect hook;
+    // Connects when closed; a no-op when open. Throws Error (the database cannot be
+    // reached or refuses, a bad path), in the user's words. Open hooks run first, then the after-connect hook;
     // a failing hook leaves the connection open and its error reaches the caller.
     // A connection whose session the server has ended (stopped, restarted) counts
     // as closed here: it connects again, with the hooks, as a new session.
@@ -54,11 +54,11 @@ public:
     void close();
     bool isOpen() const;
     // True when the connection is open but the server has ended its session. The
-    // driver notices that on the first statement after it happened, which fails.
+    // client library notices that on the first statement after it happened, which fails.
     bool sessionLost() const;
     // True when a statement's error says the server ended the session (shut down,
-    // restarted, the link broke), whether or not the driver has noticed yet.
-    bool sessionLost(const QSqlError &error) const;
+    // restarted, the link broke), whether or not the client library has noticed yet.
+    bool sessionLost(const StatementError &error) const;
 
     // Stops the statement that is running now, which then fails with "A instrução foi
     // cancelada."; safe to call from any thread while this connection's statement runs
@@ -88,13 +88,21 @@ public:
     // The dialect also runs the statements (for the data layer's own use).
     Dialect &dialect();
 
-    // The Qt database handle of the open connection (for the data layer's own use).
-    QSqlDatabase handle() const;
+    // The engine's client library handle of the open session, null when closed: for
+    // code that installs functions of one engine on each new session (an open hook).
+    void *nativeHandle() const;
+
+    // Runs one statement as the engine reads it: not translated, no named parameters,
+    // values bound to the dialect's positional placeholders as its toDriver() gives
+    // them. For set-up scripts, bulk loads and transactions (BEGIN, COMMIT,
+    // ROLLBACK) of the module's own tools. Opens the connection when it is closed.
+    // Throws DatabaseError. Returns the rows affected.
+    int executeRaw(const QString &statement, const QVariantList &values = {});
 
 Q_SIGNALS:
     void connected();
     // Emitted by close() while the connection is still open, so that per-connection
-    // resources held by the driver's handle can be released first.
+    // resources held by the session's handle can be released first.
     void aboutToClose();
     void disconnected();
     // After every statement the connection ran, with the text the engine received
@@ -103,11 +111,9 @@ Q_SIGNALS:
 
 private:
     void changeParam(QString &slot, const QString &value);
-    void abandon();
 
     QString m_database, m_userName, m_password;
     QMap<QString, QString> m_params; // key: upper-cased name
-    QString m_qtName;
     HostNames m_hostNames;
     WaitLimits m_limits;
     std::unique_ptr<Dialect> m_dialect;

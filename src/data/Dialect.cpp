@@ -3,10 +3,10 @@
 #include "DialectText_p.h"
 #include "Dialects_p.h"
 #include "FieldType.h"
+#include "StatementResult_p.h"
 #include "UntypedText.h"
 
 #include <QScopedValueRollback>
-#include <QSqlError>
 
 namespace data {
 
@@ -23,16 +23,6 @@ Engine Dialect::engineOf(const QString &database)
     const bool server = d.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
                      || d.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
     return server ? Engine::PostgreSQL : Engine::SQLite;
-}
-
-bool Dialect::retryOpen(QSqlDatabase &, const QSqlError &)
-{
-    return false;
-}
-
-QString Dialect::openError(const QSqlError &error) const
-{
-    return error.text();
 }
 
 QString Dialect::shownDatabase(const QString &database) const
@@ -53,10 +43,9 @@ void Dialect::waited()
     m_sinceWaited.start();
 }
 
-QSqlError Dialect::overlapError()
+StatementError Dialect::overlapError()
 {
-    return QSqlError(QString(), QStringLiteral("Outra instrução ainda está em andamento nesta conexão."),
-                     QSqlError::StatementError);
+    return StatementError{QStringLiteral("Outra instrução ainda está em andamento nesta conexão."), {}, {}};
 }
 
 QString Dialect::literal(const QVariant &v) const

@@ -10,14 +10,12 @@
 #include <functional>
 #include <memory>
 
-class QSqlDatabase;
-class QSqlError;
-
 namespace data {
 
 enum class Engine { SQLite, PostgreSQL };
 
 struct StatementResult;
+struct StatementError;
 
 // The few things that differ between the database engines. Statements are written
 // once, in SQL both engines accept, naming the host's objects as the host's server
@@ -65,10 +63,10 @@ public:
     // value (an untyped null is written NULL where the engine must know each
     // parameter's type).
     virtual QString placeholder(const QVariant &v) const = 0;
-    // How the "?" of the n-th bound value (from 1) is written in the text the driver
+    // How the "?" of the n-th bound value (from 1) is written in the text the engine
     // receives.
     virtual QString positional(int n) const = 0;
-    // The value as the driver must receive it (dates as the engine stores them, ...).
+    // The value as the engine must receive it (dates as the engine stores them, ...).
     virtual QVariant toDriver(const QVariant &v) const = 0;
 
     // The statement that enables the module's database role at the start of a
@@ -76,28 +74,26 @@ public:
     // Empty when the names give no way to enable it.
     virtual QString enableRoleStatement() const = 0;
 
-    // For the data layer's own use, in the order a connection calls them.
+    // For the data layer's own use. A dialect holds its connection's one session, on
+    // its engine's own client library, from connect() to disconnect().
     //
-    // The Qt SQL driver of the engine.
-    virtual QString driverName() const = 0;
-    // Prepares db, added for driverName(), to open the database the parameter names,
-    // waiting no longer than limits allow. Throws Error when the parameter cannot
-    // name such a database; the text names the database as shownDatabase() does.
-    virtual void configure(QSqlDatabase &db, const QString &database, const WaitLimits &limits) = 0;
-    // After db failed to open with error: true when the dialect changed db so that
-    // opening it again may succeed (a server that refused something optional).
-    virtual bool retryOpen(QSqlDatabase &db, const QSqlError &error);
-    // The error of a failed open, as the user reads it.
-    virtual QString openError(const QSqlError &error) const;
-    // Runs after every connect, before any statement; throws Error / DatabaseError,
-    // after which the connection is abandoned. sessionEnding runs before it closes.
-    virtual void sessionStarted(const QSqlDatabase &db) = 0;
-    virtual void sessionEnding() = 0;
-    // True when the server has ended the session of the open connection.
-    virtual bool sessionBroken(const QSqlDatabase &db) const = 0;
+    // Opens the session on the database the parameter names, as user, waiting no
+    // longer than limits allow, and sets it up; nothing stays open when it fails.
+    // Throws Error when the parameter cannot name such a database or the engine
+    // refuses the connect, in the user's words, naming the database as
+    // shownDatabase() does.
+    virtual void connect(const QString &database, const QString &user, const QString &password,
+                         const WaitLimits &limits) = 0;
+    // Ends the session (nothing when none is open).
+    virtual void disconnect() = 0;
+    // True when the server has ended the open session.
+    virtual bool sessionBroken() const = 0;
     // True when a statement's error says the server ended the session (shut down,
     // restarted, the link broke, it stopped answering).
-    virtual bool sessionLost(const QSqlError &error) const = 0;
+    virtual bool sessionLost(const StatementError &error) const = 0;
+    // The client library's own handle of the open session (null when none is open),
+    // for code that installs per-session functions of that engine.
+    virtual void *nativeHandle() const = 0;
     // Asks the engine to stop the statement that is running now; it then fails with
     // "A instrução foi cancelada.". Safe to call from any thread while a statement
     // runs; does nothing when none is running.
@@ -111,11 +107,11 @@ public:
     static constexpr int kWaitStepMs = 50;
     // The database parameter as it may be shown or logged (no password in it).
     virtual QString shownDatabase(const QString &database) const;
-    // Runs one statement (the translated text, placeholders as positional() writes
-    // them, values as toDriver() gives them) and reads its whole result. Returns
-    // false with the database's error when it fails.
-    virtual bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                     StatementResult &result, QSqlError &error) = 0;
+    // Runs one statement on the open session (the translated text, placeholders as
+    // positional() writes them, values as toDriver() gives them) and reads its whole
+    // result. Returns false with the error, in the user's words, when it fails.
+    virtual bool run(const QString &sql, const QVariantList &values, StatementResult &result,
+                     StatementError &error) = 0;
 
     static std::unique_ptr<Dialect> create(Engine engine, const HostNames &names = {});
     // The engine a database parameter names.
@@ -130,7 +126,7 @@ protected:
     void waited();
     // The failure of a statement run while another one on the connection is still
     // under way (from inside the while-waiting hook).
-    static QSqlError overlapError();
+    static StatementError overlapError();
     // A literal of a value that is not null, not a whole number and not a boolean.
     virtual QString typedLiteral(const QVariant &v) const = 0;
 

@@ -7,8 +7,9 @@
 namespace data {
 
 // An error that ends the user's action. Its text is shown to the user as it stands,
-// so it is always written in the user's language. Database errors carry the
-// driver's own text unchanged.
+// so it is always written in the user's language, naming the database and the
+// cause; the engine's own words go to the diagnostics (the r08.sql and r08.session
+// logging categories).
 class Error : public std::exception
 {
 public:
@@ -21,7 +22,7 @@ private:
     std::string m_utf8;
 };
 
-// The database refused a connect or a statement; message() is the database's text.
+// The database refused a connect or a statement.
 class DatabaseError : public Error
 {
 public:

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "StatementResult_p.h"
 #include "UntypedText.h"
+#include "Logging_p.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,9 +12,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
@@ -116,20 +114,6 @@ ServerAddress parseAddress(const QString &text)
         a.sessionAttrs = value;
     }
     return a;
-}
-
-// Servers (pooler addresses) that refused the start-up options: asked without them.
-QMutex g_refusersMutex;
-QSet<QString> g_refusers;
-
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    // The driver hands out its PGconn* as an opaque pointer type, named after the
-    // structure the libpq type stands for.
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn *const *>(v.constData());
-    return nullptr;
 }
 
 Declared declaredOf(const PGresult *res, int col)
@@ -262,13 +246,19 @@ QByteArray parameterText(const QVariant &v, bool &isNull)
     }
 }
 
-QSqlError errorOf(PGconn *conn, const PGresult *res)
+StatementError errorOf(PGconn *conn, const PGresult *res)
 {
     const char *message = res ? PQresultErrorMessage(res) : nullptr;
     QString text = QString::fromUtf8(message && *message ? message : PQerrorMessage(conn)).trimmed();
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    return QSqlError(QString(), text, QSqlError::StatementError,
-                     state ? QString::fromLatin1(state) : QString());
+    return StatementError{text, state ? QString::fromLatin1(state) : QString(), text};
+}
+
+// The server's notices (a warning, a session ended by the server) are the
+// diagnostics', never the user's standard error.
+void logNotice(void *, const char *message)
+{
+    qCInfo(lcSql).noquote() << "PostgreSQL:" << QString::fromUtf8(message).trimmed();
 }
 
 bool succeeded(const PGresult *res)
@@ -382,10 +372,15 @@ public:
         }
     }
 
-    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    ~PostgresDialect() override { disconnect(); }
 
-    void configure(QSqlDatabase &db, const QString &database, const WaitLimits &limits) override
+    // The client library tries the servers in turn, each for its share of the
+    // connect limit, so that the whole connect (every server, both passes of
+    // prefer-standby) ends within the limit.
+    void connect(const QString &database, const QString &user, const QString &password,
+                 const WaitLimits &limits) override
     {
+        disconnect();
         const ServerAddress address = parseAddress(database);
         if (!address.fault.isEmpty())
             throw Error(QStringLiteral("Endereço de banco de dados inválido: %1 (%2)").arg(shownAddress(database), address.fault));
@@ -396,87 +391,87 @@ public:
             ports << QString::number(address.ports[i]);
         }
         m_server = servers.join(QLatin1Char(','));
-        m_extraOptions.clear();
-        db.setHostName(address.hosts.join(QLatin1Char(',')));
-        if (address.hosts.size() == 1)
-            db.setPort(address.ports.first());
-        else
-            m_extraOptions << QStringLiteral("port=") + ports.join(QLatin1Char(','));
+
+        const int passes = address.sessionAttrs == QLatin1String("prefer-standby") ? 2 : 1;
+        const int tries = int(address.hosts.size()) * passes;
+        const int limit = std::max(1, limits.connectSeconds);
+        // The client library waits at least 2 s on each server.
+        const int perServer = std::max(2, limit / tries);
+        const int idle = std::max(1, limits.keepaliveSeconds);
+        std::vector<std::pair<QByteArray, QByteArray>> params{
+            {"host", address.hosts.join(QLatin1Char(',')).toUtf8()},
+            {"port", ports.join(QLatin1Char(',')).toUtf8()},
+            {"dbname", address.database.toUtf8()},
+            {"connect_timeout", QByteArray::number(perServer)},
+            {"client_encoding", "UTF8"},
+            // Keepalives find a link that broke while the session was idle.
+            {"keepalives", "1"},
+            {"keepalives_idle", QByteArray::number(idle)},
+            {"keepalives_interval", QByteArray::number(std::max(1, idle / 3))},
+            {"keepalives_count", "3"},
+        };
+        if (!user.isEmpty())
+            params.emplace_back("user", user.toUtf8());
+        if (!password.isEmpty())
+            params.emplace_back("password", password.toUtf8());
         if (!address.sessionAttrs.isEmpty())
-            m_extraOptions << QStringLiteral("target_session_attrs=") + address.sessionAttrs;
-        db.setDatabaseName(address.database);
-        QMutexLocker lock(&g_refusersMutex);
-        m_withOptions = !g_refusers.contains(m_server);
-        lock.unlock();
-        db.setConnectOptions(connectOptions());
+            params.emplace_back("target_session_attrs", address.sessionAttrs.toUtf8());
+        std::vector<const char *> keywords, values;
+        for (const auto &[key, value] : params) {
+            keywords.push_back(key.constData());
+            values.push_back(value.constData());
+        }
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+
+        PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+        if (!conn)
+            throw Error(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: sem memória.").arg(m_server));
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+            PQfinish(conn);
+            qCInfo(lcSession).noquote() << "PostgreSQL:" << text;
+            throw Error(connectFailure(text, user, address));
+        }
+        PQsetNoticeProcessor(conn, &logNotice, nullptr);
+        m_conn = conn;
+        m_stalled = false;
+        {
+            QMutexLocker lock(&m_cancelMutex);
+            m_cancel.reset(PQgetCancel(m_conn));
+        }
+        try {
+            setUp();
+        } catch (...) {
+            disconnect();
+            throw;
+        }
     }
 
-    // A connection pooler refuses start-up options; the same server is then asked
-    // without them, now and from then on.
-    bool retryOpen(QSqlDatabase &db, const QSqlError &error) override
+    void disconnect() override
     {
-        if (!m_withOptions || !error.text().contains(QLatin1String("unsupported startup parameter")))
-            return false;
-        m_withOptions = false;
-        QMutexLocker lock(&g_refusersMutex);
-        g_refusers.insert(m_server);
-        lock.unlock();
-        db.setConnectOptions(connectOptions());
-        return true;
+        {
+            QMutexLocker lock(&m_cancelMutex);
+            m_cancel.reset();
+        }
+        m_kept.clear();
+        m_stalled = false;
+        if (m_conn)
+            PQfinish(m_conn);
+        m_conn = nullptr;
     }
 
-    QString openError(const QSqlError &error) const override
-    {
-        if (error.text().contains(QLatin1String("timeout expired")))
-            return noAnswerText(m_limits.connectSeconds, QStringLiteral("ao pedido de conexão"));
-        return error.text();
-    }
+    void *nativeHandle() const override { return m_conn; }
 
     QString shownDatabase(const QString &database) const override { return shownAddress(database); }
 
-    // Timestamps are local wall-clock values; the session works in the workstation's
-    // time zone so that the server's clock reads as local time. Kept statements are
-    // planned for the values of each run, as new ones are. A statement the server
-    // works on longer than the limit is stopped there too. Set by a statement rather
-    // than at the connect: a connection pooler in front of the server refuses start-up
-    // options.
-    void sessionStarted(const QSqlDatabase &db) override
-    {
-        attach(db);
-        const QString tz = QString::fromLatin1(QTimeZone::systemTimeZoneId());
-        QString sql = QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false),"
-                                     " set_config('statement_timeout', CAST($1 AS text), false)");
-        QVariantList values{QString::number(qint64(m_limits.statementSeconds) * 1000)};
-        if (!tz.isEmpty()) {
-            sql += QStringLiteral(", set_config('TimeZone', CAST($2 AS text), false)");
-            values << tz;
-        }
-        StatementResult result;
-        QSqlError error;
-        if (!run(db, sql, values, result, error))
-            throw DatabaseError(error.text());
-    }
-
-    void sessionEnding() override
-    {
-        m_kept.clear();
-        m_conn = nullptr;
-        m_stalled = false;
-        QMutexLocker lock(&m_cancelMutex);
-        m_cancel.reset();
-    }
-
-    bool sessionBroken(const QSqlDatabase &db) const override
-    {
-        PGconn *conn = connectionOf(db);
-        return !conn || m_stalled || PQstatus(conn) == CONNECTION_BAD;
-    }
+    bool sessionBroken() const override { return !m_conn || m_stalled || PQstatus(m_conn) == CONNECTION_BAD; }
 
     // SQLSTATE class 08 (connection exception) and the server's shutdown codes:
     // admin_shutdown, crash_shutdown, cannot_connect_now.
-    bool sessionLost(const QSqlError &error) const override
+    bool sessionLost(const StatementError &error) const override
     {
-        const QString state = error.nativeErrorCode();
+        const QString &state = error.code;
         return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
             || state == QLatin1String("57P02") || state == QLatin1String("57P03");
     }
@@ -497,22 +492,19 @@ public:
     // one statement and never reads a value as part of the text. Statements with
     // values are prepared once per session and kept: preparing and releasing are
     // round trips of their own.
-    bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, StatementResult &result,
-             QSqlError &error) override
+    bool run(const QString &sql, const QVariantList &values, StatementResult &result,
+             StatementError &error) override
     {
+        if (!m_conn) {
+            error = StatementError{QStringLiteral("Não há conexão aberta com o servidor de banco de dados %1.").arg(m_server),
+                                   QString(kNoAnswer), {}};
+            return false;
+        }
         if (m_running) {
             error = overlapError();
             return false;
         }
-        PGconn *conn = connectionOf(db);
-        if (!conn) {
-            error = QSqlError(QString(), QStringLiteral("Conexão PostgreSQL sem manipulador."),
-                              QSqlError::ConnectionError);
-            return false;
-        }
-        if (conn != m_conn)
-            attach(db);
-
+        PGconn *conn = m_conn;
         std::vector<QByteArray> texts(values.size());
         std::vector<const char *> params(values.size());
         for (qsizetype i = 0; i < values.size(); ++i) {
@@ -538,7 +530,7 @@ public:
         if (!sent)
             error = errorOf(conn, nullptr);
         if (!res)
-            return false;
+            return stopped(error);
         if (!succeeded(res.get())) {
             error = errorOf(conn, res.get());
             return stopped(error);
@@ -548,41 +540,83 @@ public:
     }
 
 private:
-    void attach(const QSqlDatabase &db)
+    // Timestamps are local wall-clock values; the session works in the workstation's
+    // time zone so that the server's clock reads as local time, and writes dates the
+    // one way the values are read. Kept statements are planned for the values of each
+    // run, as new ones are. A statement the server works on longer than the limit is
+    // stopped there too. Set by a statement rather than at the connect: a connection
+    // pooler in front of the server refuses start-up options.
+    void setUp()
     {
-        m_kept.clear();
-        m_conn = connectionOf(db);
-        m_stalled = false;
-        QMutexLocker lock(&m_cancelMutex);
-        m_cancel.reset(m_conn ? PQgetCancel(m_conn) : nullptr);
+        const QString tz = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+        QString sql = QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', false),"
+                                     " set_config('DateStyle', 'ISO', false),"
+                                     " set_config('statement_timeout', CAST($1 AS text), false)");
+        QVariantList values{QString::number(qint64(m_limits.statementSeconds) * 1000)};
+        if (!tz.isEmpty()) {
+            sql += QStringLiteral(", set_config('TimeZone', CAST($2 AS text), false)");
+            values << tz;
+        }
+        StatementResult result;
+        StatementError error;
+        if (!run(sql, values, result, error))
+            throw DatabaseError(error.text);
     }
 
-    QString connectOptions() const
+    // A connect the client library gave up on, in the user's words: which server,
+    // and why. The library's own text goes to the diagnostics only.
+    QString connectFailure(const QString &text, const QString &user, const ServerAddress &address) const
     {
-        // Keepalives find a link that broke while the session was idle; the server's
-        // probe of its string setting warns when it is off, which no user should see.
-        const int idle = std::max(1, m_limits.keepaliveSeconds);
-        QString options = QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
-                                         "keepalives_interval=%3;keepalives_count=3")
-                              .arg(std::max(2, m_limits.connectSeconds))
-                              .arg(idle)
-                              .arg(std::max(1, idle / 3));
-        for (const QString &extra : m_extraOptions)
-            options += QLatin1Char(';') + extra;
-        if (m_withOptions)
-            options += QStringLiteral(";options='-c escape_string_warning=off'");
-        return options;
+        const auto has = [&text](const char *words) { return text.contains(QLatin1String(words)); };
+        const QString who = user.isEmpty() ? QStringLiteral("do sistema") : user;
+        if (has("not in hot standby"))
+            return QStringLiteral("Nenhum servidor de banco de dados em %1 é uma réplica em espera (target_session_attrs=%2).")
+                .arg(m_server, address.sessionAttrs);
+        if (has("in hot standby") || has("is read-only") || has("session is read-only"))
+            return QStringLiteral("Nenhum servidor de banco de dados em %1 aceita gravação (target_session_attrs=%2).")
+                .arg(m_server, address.sessionAttrs);
+        if (has("password authentication failed") || has("no password supplied"))
+            return QStringLiteral("O servidor de banco de dados %1 recusou o usuário %2 ou a sua senha.").arg(m_server, who);
+        if (has("authentication failed"))
+            return QStringLiteral("O servidor de banco de dados %1 recusou a autenticação do usuário %2.").arg(m_server, who);
+        if (has("role \"") && has("does not exist"))
+            return QStringLiteral("O usuário %2 não existe no servidor de banco de dados %1.").arg(m_server, who);
+        if (has("database \"") && has("does not exist"))
+            return QStringLiteral("O banco de dados %2 não existe no servidor %1.").arg(m_server, address.database);
+        if (has("could not translate host name"))
+            return QStringLiteral("O servidor de banco de dados %1 não foi encontrado: o nome do servidor é desconhecido.")
+                .arg(m_server);
+        if (has("timeout expired"))
+            return noAnswerText(std::max(1, m_limits.connectSeconds), QStringLiteral("ao pedido de conexão"));
+        if (has("Connection refused"))
+            return QStringLiteral("O servidor de banco de dados %1 recusou a conexão: não há servidor ouvindo nesse endereço e porta.")
+                .arg(m_server);
+        if (has("too many") && has("clients"))
+            return QStringLiteral("O servidor de banco de dados %1 não aceita mais conexões agora (limite de clientes atingido).")
+                .arg(m_server);
+        if (has("starting up") || has("shutting down") || has("in recovery mode"))
+            return QStringLiteral("O servidor de banco de dados %1 está iniciando ou parando; tente de novo em instantes.")
+                .arg(m_server);
+        if (has("no pg_hba.conf entry"))
+            return QStringLiteral("O servidor de banco de dados %1 não permite a conexão do usuário %2 a partir desta máquina.")
+                .arg(m_server, who);
+        return QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: %2")
+            .arg(m_server, text.section(QLatin1Char('\n'), 0, 0));
     }
 
     // False, with a statement the server stopped told apart: cancelled on request, or
-    // past the statement limit.
-    bool stopped(QSqlError &error) const
+    // past the statement limit, or the session lost.
+    bool stopped(StatementError &error) const
     {
-        if (error.nativeErrorCode() == kQueryCanceled)
-            error = QSqlError(QString(),
-                              m_cancelled ? QStringLiteral("A instrução foi cancelada.")
-                                          : noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução")),
-                              QSqlError::StatementError, error.nativeErrorCode());
+        if (!error.engineText.isEmpty())
+            qCInfo(lcSql).noquote() << "PostgreSQL:" << error.engineText;
+        if (error.code == kQueryCanceled)
+            error.text = m_cancelled ? QStringLiteral("A instrução foi cancelada.")
+                                     : noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução"));
+        else if (error.code != kNoAnswer && (sessionLost(error) || (m_conn && PQstatus(m_conn) == CONNECTION_BAD)))
+            error.text = QStringLiteral("A conexão com o servidor de banco de dados %1 foi perdida: o servidor encerrou "
+                                        "a sessão ou a rede caiu.")
+                             .arg(m_server);
         return false;
     }
 
@@ -597,7 +631,7 @@ private:
     // first): a server that does not answer by then has stalled, and the session
     // counts as lost. A watched wait pauses every few dozen milliseconds for the
     // while-waiting hook.
-    Result lastResult(PGconn *conn, QSqlError &error)
+    Result lastResult(PGconn *conn, StatementError &error)
     {
         const int limit = std::max(1, m_limits.statementSeconds);
         const int pause = watched() ? kWaitStepMs : 1000;
@@ -609,8 +643,7 @@ private:
                 const qint64 left = deadline.remainingTime();
                 if (left == 0) {
                     m_stalled = true;
-                    error = QSqlError(QString(), noAnswerText(limit, QStringLiteral("à instrução")),
-                                      QSqlError::ConnectionError, kNoAnswer);
+                    error = StatementError{noAnswerText(limit, QStringLiteral("à instrução")), QString(kNoAnswer), {}};
                     return Result();
                 }
                 const int ready = ::poll(&fd, 1, int(std::min<qint64>(left, pause)));
@@ -638,7 +671,7 @@ private:
 
     // The name of the statement kept for the text, prepared now when there is none.
     // The fewest recently used are released beyond a few dozen.
-    QByteArray keptStatement(PGconn *conn, const QString &sql, QSqlError &error)
+    QByteArray keptStatement(PGconn *conn, const QString &sql, StatementError &error)
     {
         const auto it = std::find_if(m_kept.begin(), m_kept.end(), [&sql](const auto &k) { return k.first == sql; });
         if (it != m_kept.end()) {
@@ -692,8 +725,6 @@ private:
     HostNameRewriter m_rewriter;
     WaitLimits m_limits;
     QString m_server; // host:port[,host:port...], as shown in messages
-    QStringList m_extraOptions; // what the address asks of the client library
-    bool m_withOptions = true;
     bool m_stalled = false;
     QMutex m_cancelMutex;
     std::unique_ptr<PGcancel, CancelDeleter> m_cancel;

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <cmath>
 #include <vector>
 
@@ -217,10 +216,10 @@ StatementResult run(Connection &connection, const QString &text, const QVector<s
     sql = dialect.translate(sql);
 
     StatementResult result;
-    QSqlError error;
+    StatementError error;
     QElapsedTimer clock;
     clock.start();
-    const bool done = dialect.run(connection.handle(), sql, values, result, error);
+    const bool done = dialect.run(sql, values, result, error);
     if (lcSql().isInfoEnabled()) {
         const qint64 rows = result.names.isEmpty() ? result.rowsAffected : result.rows.size();
         qCInfo(lcSql).noquote().nospace() << clock.nsecsElapsed() / 1000 / 1000.0 << " ms, "
@@ -233,7 +232,7 @@ StatementResult run(Connection &connection, const QString &text, const QVector<s
         // connects again and runs the session set-up on a new session.
         if (connection.sessionLost(error))
             connection.close();
-        throw DatabaseError(error.text());
+        throw DatabaseError(error.text);
     }
     Q_EMIT connection.executed(sql);
     return result;

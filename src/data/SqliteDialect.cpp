@@ -4,37 +4,25 @@
 #include "StatementResult_p.h"
 #include "UntypedText.h"
 
-#include <QCoreApplication>
+#include "Logging_p.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace data {
 
 namespace {
-
-// The driver hands out its sqlite3* and sqlite3_stmt* as opaque pointer types.
-template <typename T>
-T *driverHandle(const QVariant &v, const char *typeName)
-{
-    if (v.isValid() && qstrcmp(v.typeName(), typeName) == 0)
-        return *static_cast<T *const *>(v.constData());
-    return nullptr;
-}
 
 template <bool Upper>
 void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -92,9 +80,8 @@ QString dateTimeText(const QDateTime &dt)
                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// A column of the current row as the driver gives it: whole numbers as 64-bit
-// integers, other numbers as doubles, null as a null text, texts as texts, blobs
-// as bytes.
+// A column of the current row: whole numbers as 64-bit integers, other numbers as
+// doubles, null as a null text, texts as texts, blobs as bytes.
 QVariant columnValue(sqlite3_stmt *stmt, int c)
 {
     switch (sqlite3_column_type(stmt, c)) {
@@ -112,20 +99,75 @@ QVariant columnValue(sqlite3_stmt *stmt, int c)
     }
 }
 
-// A failed step, reported as the driver reports it (a generic error is asked
-// again of the reset statement, which knows the specific one).
-QSqlError stepError(sqlite3_stmt *stmt, int rc)
+QString engineText(sqlite3 *db)
 {
-    const bool generic = rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT;
-    const int code = generic ? sqlite3_reset(stmt) : rc;
-    sqlite3 *db = sqlite3_db_handle(stmt);
-    const QSqlError error(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
-                          QString(reinterpret_cast<const QChar *>(sqlite3_errmsg16(db))),
-                          QSqlError::ConnectionError, QString::number(code));
-    if (!generic)
-        sqlite3_reset(stmt);
-    return error;
+    return QString(reinterpret_cast<const QChar *>(sqlite3_errmsg16(db)));
 }
+
+// A value bound to the n-th parameter (from 1). Nulls of every kind (no value, a null
+// text, null bytes) are NULL; whole numbers, doubles, texts and bytes keep their kind;
+// anything else goes as its text.
+int bindValue(sqlite3_stmt *stmt, int n, const QVariant &v)
+{
+    const int type = v.typeId();
+    if (!v.isValid() || v.isNull() || (type == QMetaType::QString && v.toString().isNull())
+        || (type == QMetaType::QByteArray && v.toByteArray().isNull()))
+        return sqlite3_bind_null(stmt, n);
+    switch (type) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, n, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, n, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, n, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, n, v.toLongLong());
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(stmt, n, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Prepared statements kept per session, so that a statement run again is not
+// compiled again; the fewest recently used are released beyond a few dozen.
+class StatementCache
+{
+public:
+    ~StatementCache() { clear(); }
+
+    sqlite3_stmt *take(const QString &sql)
+    {
+        const auto it = std::find_if(m_kept.begin(), m_kept.end(), [&sql](const auto &k) { return k.first == sql; });
+        if (it == m_kept.end())
+            return nullptr;
+        sqlite3_stmt *stmt = it->second;
+        m_kept.erase(it);
+        return stmt;
+    }
+    void give(const QString &sql, sqlite3_stmt *stmt)
+    {
+        constexpr std::size_t kKept = 48;
+        if (m_kept.size() >= kKept) {
+            sqlite3_finalize(m_kept.front().second);
+            m_kept.erase(m_kept.begin());
+        }
+        m_kept.emplace_back(sql, stmt);
+    }
+    void clear()
+    {
+        for (const auto &k : m_kept)
+            sqlite3_finalize(k.second);
+        m_kept.clear();
+    }
+
+private:
+    std::vector<std::pair<QString, sqlite3_stmt *>> m_kept; // most recently used last
+};
 
 // How long a statement waits for another process's lock on a SQLite file, and how
 // long it sleeps between two tries.
@@ -228,102 +270,139 @@ public:
         }
     }
 
-    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    ~SqliteDialect() override { disconnect(); }
 
-    void configure(QSqlDatabase &db, const QString &database, const WaitLimits &) override
+    // The file is opened for reading and writing (for reading only when that is all
+    // the system allows), never created.
+    void connect(const QString &database, const QString &, const QString &, const WaitLimits &) override
     {
+        disconnect();
         m_path = pathOf(database);
         const QString fault = notAFile(m_path);
         if (!fault.isEmpty())
             throw Error(fault);
-        db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    }
-
-    // The rules the module's statements are written for, those of the host's server
-    // and of PostgreSQL: UPPER and LOWER change every letter (not only A to Z), LIKE
-    // tells upper from lower case, and a name between double quotes is always a
-    // column, never a text literal (so a misspelt or empty column name is an error,
-    // as on the other engines).
-    void sessionStarted(const QSqlDatabase &db) override
-    {
-        sqlite3 *handle = driverHandle<sqlite3>(db.driver()->handle(), "sqlite3*");
-        if (!handle)
-            throw DatabaseError(QStringLiteral("Conexão SQLite sem manipulador."));
-        // The wait for another process's lock, in steps that the while-waiting hook
-        // can follow.
-        sqlite3_busy_handler(handle, &SqliteDialect::busy, this);
-        // Opening never proves the file is a database; reading the schema does. A
-        // file another process holds locked is a database all the same.
-        const int probe = sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-        if (probe != SQLITE_OK) {
-            const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
-            if (isLock(probe))
-                throw Error(lockedText());
-            if ((probe & 0xff) == SQLITE_NOTADB)
-                throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(m_path));
-            throw Error(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(m_path, text));
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString text = db ? engineText(db) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            qCInfo(lcSession).noquote() << "SQLite:" << text;
+            throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                            .arg(m_path, causeText(rc, text)));
         }
-        check(handle, sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
-        sqlite3_progress_handler(handle, kStepsBetweenLooks, &SqliteDialect::working, this);
-        check(handle, sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
-        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        check(handle, sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, &changeCase<true>,
-                                                 nullptr, nullptr, nullptr));
-        check(handle, sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, &changeCase<false>,
-                                                 nullptr, nullptr, nullptr));
+        try {
+            setUp(db);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
         QMutexLocker lock(&m_handleMutex);
-        m_handle = handle;
+        m_db = db;
     }
 
-    void sessionEnding() override
+    // Statements still prepared on the session elsewhere (the database functions')
+    // keep it until they are finalized.
+    void disconnect() override
     {
-        QMutexLocker lock(&m_handleMutex);
-        m_handle = nullptr;
+        sqlite3 *db = nullptr;
+        {
+            QMutexLocker lock(&m_handleMutex);
+            std::swap(db, m_db);
+        }
+        if (!db)
+            return;
+        m_statements.clear();
+        sqlite3_close_v2(db);
     }
 
-    bool sessionBroken(const QSqlDatabase &) const override { return false; }
-    bool sessionLost(const QSqlError &) const override { return false; }
+    void *nativeHandle() const override { return m_db; }
+
+    bool sessionBroken() const override { return false; }
+    bool sessionLost(const StatementError &) const override { return false; }
 
     // A statement waiting for a lock is not interrupted by the engine; it stops at
     // its next try.
     void cancelRunning() override
     {
         QMutexLocker lock(&m_handleMutex);
-        if (!m_handle)
+        if (!m_db)
             return;
         if (m_running)
             m_cancelled = true;
-        sqlite3_interrupt(m_handle);
+        sqlite3_interrupt(m_db);
     }
 
     QString shownDatabase(const QString &database) const override { return pathOf(database); }
 
-    // The driver compiles one statement and refuses a text that holds more.
-    bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, StatementResult &result,
-             QSqlError &error) override
+    // One statement: a text that holds more is refused.
+    bool run(const QString &sql, const QVariantList &values, StatementResult &result,
+             StatementError &error) override
     {
+        if (!m_db) {
+            error = StatementError{QStringLiteral("O banco de dados %1 não está aberto.").arg(m_path), {}, {}};
+            return false;
+        }
         if (m_running) {
             error = overlapError();
             return false;
         }
         m_cancelled = false;
         m_running = true;
-        const bool done = runStatement(db, sql, values, result, error);
+        int code = SQLITE_OK;
+        const bool done = runStatement(sql, values, result, code);
         m_running = false;
         if (done)
             return true;
+        error.code = QString::number(code);
+        error.engineText = code == SQLITE_OK ? QString() : engineText(m_db);
         // The engine's own words for a lock or an interruption mean nothing to a user.
-        const int code = error.nativeErrorCode().toInt();
-        if (isLock(code) && !m_cancelled)
-            error = QSqlError(QString(), lockedText(), QSqlError::StatementError, error.nativeErrorCode());
+        if (code == SQLITE_OK)
+            error.text = QStringLiteral("O texto da instrução tem mais de uma instrução; cada uma deve ser executada sozinha.");
+        else if (isLock(code) && !m_cancelled)
+            error.text = lockedText();
         else if ((code & 0xff) == SQLITE_INTERRUPT || isLock(code))
-            error = QSqlError(QString(), QStringLiteral("A instrução foi cancelada."), QSqlError::StatementError,
-                              error.nativeErrorCode());
+            error.text = QStringLiteral("A instrução foi cancelada.");
+        else
+            error.text = QStringLiteral("Erro no banco de dados %1: %2").arg(m_path, causeText(code, error.engineText));
+        if (!error.engineText.isEmpty())
+            qCInfo(lcSql).noquote() << "SQLite:" << error.engineText;
         return false;
     }
 
 private:
+    // The rules the module's statements are written for, those of the host's server
+    // and of PostgreSQL: UPPER and LOWER change every letter (not only A to Z), LIKE
+    // tells upper from lower case, and a name between double quotes is always a
+    // column, never a text literal (so a misspelt or empty column name is an error,
+    // as on the other engines).
+    void setUp(sqlite3 *db)
+    {
+        sqlite3_extended_result_codes(db, 1);
+        // The wait for another process's lock, in steps that the while-waiting hook
+        // can follow.
+        sqlite3_busy_handler(db, &SqliteDialect::busy, this);
+        // Opening never proves the file is a database; reading the schema does. A
+        // file another process holds locked is a database all the same.
+        const int probe = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (probe != SQLITE_OK) {
+            const QString text = engineText(db);
+            qCInfo(lcSession).noquote() << "SQLite:" << text;
+            if (isLock(probe))
+                throw Error(lockedText());
+            if ((probe & 0xff) == SQLITE_NOTADB)
+                throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(m_path));
+            throw Error(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(m_path, causeText(probe, text)));
+        }
+        check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
+        sqlite3_progress_handler(db, kStepsBetweenLooks, &SqliteDialect::working, this);
+        check(db, sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        check(db, sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr,
+                                             nullptr));
+        check(db, sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr,
+                                             nullptr));
+    }
+
     // The engine's progress handler: the statement is at work.
     static int working(void *self)
     {
@@ -354,51 +433,92 @@ private:
             .arg(m_path);
     }
 
-    bool runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                      StatementResult &result, QSqlError &error)
+    // What went wrong, in the user's words where the engine's are known to say
+    // something the user can act on; its own words otherwise.
+    static QString causeText(int code, const QString &text)
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.prepare(sql)) {
-            error = q.lastError();
-            return false;
+        static const QRegularExpression noTable(QStringLiteral("^no such table: (.+)$"));
+        static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
+        switch (code & 0xff) {
+        case SQLITE_CORRUPT:
+            return QStringLiteral("o arquivo está danificado (não se lê como banco de dados)");
+        case SQLITE_NOTADB:
+            return QStringLiteral("o arquivo não é um banco de dados");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("o arquivo não pôde ser aberto");
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+            return QStringLiteral("sem permissão de escrita no arquivo");
+        case SQLITE_FULL:
+            return QStringLiteral("o disco está cheio");
+        case SQLITE_IOERR:
+            return QStringLiteral("falha de leitura ou escrita no disco");
+        default:
+            break;
         }
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec()) {
-            error = q.lastError();
-            return false;
+        if (const auto m = noTable.match(text); m.hasMatch())
+            return QStringLiteral("a tabela %1 não existe").arg(m.captured(1));
+        if (const auto m = noColumn.match(text); m.hasMatch())
+            return QStringLiteral("a coluna %1 não existe").arg(m.captured(1));
+        return text;
+    }
+
+    // The statement compiled for the text, from the cache when it ran before; null
+    // with code set when it does not compile (SQLITE_OK: the text holds more than one
+    // statement; SQLITE_EMPTY: it holds none, only blanks or comments).
+    sqlite3_stmt *prepared(const QString &sql, int &code)
+    {
+        if (sqlite3_stmt *kept = m_statements.take(sql))
+            return kept;
+        sqlite3_stmt *stmt = nullptr;
+        const void *tail = nullptr;
+        code = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * sizeof(QChar)), SQLITE_PREPARE_PERSISTENT,
+                                    &stmt, &tail);
+        if (code != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
         }
-        result.rowsAffected = q.numRowsAffected();
-        const QSqlRecord rec = q.record();
-        const int cols = rec.count();
-        result.names.clear();
-        for (int c = 0; c < cols; ++c)
-            result.names << rec.fieldName(c);
-        // The declared column types are read from the statement, with or without
-        // rows, so that an empty result is typed as a full one.
-        result.declared = QVector<Declared>(cols, Declared::None);
-        if (auto *stmt = driverHandle<sqlite3_stmt>(q.result()->handle(), "sqlite3_stmt*")) {
-            for (int c = 0; c < cols; ++c)
-                result.declared[c] = fromDecltype(sqlite3_column_decltype(stmt, c));
-        }
-        sqlite3_stmt *stmt = driverHandle<sqlite3_stmt>(q.result()->handle(), "sqlite3_stmt*");
         if (!stmt) {
-            while (q.next()) {
-                QVector<QVariant> row(cols);
-                for (int c = 0; c < cols; ++c)
-                    row[c] = q.value(c);
-                result.rows.append(std::move(row));
-            }
-            return true;
+            code = SQLITE_EMPTY;
+            return nullptr;
         }
-        // The driver has stepped onto the first row when it ran the statement; that
-        // row and the next ones are read from the statement itself, with the values
-        // the driver would give, without its row cache.
-        if (!q.next())
-            return true;
-        int rc = SQLITE_ROW;
+        const qsizetype used = (static_cast<const QChar *>(tail) - reinterpret_cast<const QChar *>(sql.utf16()));
+        if (!QStringView(sql).mid(used).trimmed().isEmpty()) {
+            sqlite3_finalize(stmt);
+            code = SQLITE_OK;
+            return nullptr;
+        }
+        return stmt;
+    }
+
+    bool runStatement(const QString &sql, const QVariantList &values, StatementResult &result, int &code)
+    {
+        sqlite3_stmt *stmt = prepared(sql, code);
+        if (!stmt)
+            return code == SQLITE_EMPTY; // a text of blanks or comments: nothing to run
+        const auto keep = qScopeGuard([&] {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            m_statements.give(sql, stmt);
+        });
+        for (int i = 0; i < values.size(); ++i) {
+            code = bindValue(stmt, i + 1, values[i]);
+            if (code != SQLITE_OK)
+                return false;
+        }
+        const int cols = sqlite3_column_count(stmt);
+        result.names.clear();
+        // The declared column types are read from the statement, with or without
+        // rows, so that an empty result is typed as a full one. A name keeps what
+        // follows its last dot, without double quotes.
+        result.declared = QVector<Declared>(cols, Declared::None);
+        for (int c = 0; c < cols; ++c) {
+            QString name = QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(stmt, c)));
+            name.remove(QLatin1Char('"'));
+            result.names << name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+            result.declared[c] = fromDecltype(sqlite3_column_decltype(stmt, c));
+        }
+        int rc = sqlite3_step(stmt);
         while (rc == SQLITE_ROW) {
             QVector<QVariant> row(cols);
             for (int c = 0; c < cols; ++c)
@@ -407,16 +527,18 @@ private:
             rc = sqlite3_step(stmt);
         }
         if (rc != SQLITE_DONE) {
-            error = stepError(stmt, rc);
+            code = rc;
             return false;
         }
+        result.rowsAffected = cols == 0 ? sqlite3_changes(m_db) : 0;
         return true;
     }
 
     HostNameRewriter m_rewriter;
     QString m_path;
     QMutex m_handleMutex;
-    sqlite3 *m_handle = nullptr;
+    sqlite3 *m_db = nullptr;
+    StatementCache m_statements;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancelled{false};
     QElapsedTimer m_busyClock;

@@ -20,4 +20,12 @@ struct StatementResult
     int rowsAffected = 0;
 };
 
+// Why a statement failed.
+struct StatementError
+{
+    QString text;       // as the user reads it
+    QString code;       // the engine's own code (a SQLSTATE, an extended result code)
+    QString engineText; // the engine's own words, for the diagnostics
+};
+
 } // namespace data

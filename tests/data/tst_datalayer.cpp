@@ -8,8 +8,6 @@
 
 #include <QFile>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -342,13 +340,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("locked.db"));
         {
-            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-            locker.setDatabaseName(path);
-            QVERIFY(locker.open());
-            QSqlQuery q(locker);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (id INTEGER)")));
-            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            Connection locker;
+            locker.setDatabase(path);
+            locker.executeRaw(QStringLiteral("CREATE TABLE t (id INTEGER)"));
+            locker.executeRaw(QStringLiteral("BEGIN EXCLUSIVE"));
+            locker.executeRaw(QStringLiteral("INSERT INTO t VALUES (1)"));
 
             Connection c;
             c.setDatabase(path);
@@ -359,11 +358,10 @@ private Q_SLOTS:
                 QCOMPARE(e.message(),
                          QStringLiteral("O banco de dados está bloqueado por outro processo (ainda ocupado após 5 s): ") + path);
             }
-            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            locker.executeRaw(QStringLiteral("COMMIT"));
             c.open(); // free again: the same file opens
             QVERIFY(c.isOpen());
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     }
 
     void changingAParameterWhileOpenCloses()

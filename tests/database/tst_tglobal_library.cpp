@@ -7,8 +7,6 @@
 #include "database/TGlobal_Library.h"
 
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -232,6 +230,9 @@ private Q_SLOTS:
         QTest::newRow("FIFO") << "fifo" << "O caminho do banco de dados é uma fila (FIFO), não um arquivo de banco de dados: %1";
         QTest::newRow("device") << "device" << "O caminho do banco de dados é um dispositivo, não um arquivo de banco de dados: %1";
         QTest::newRow("missing") << "missing" << "Banco de dados não encontrado: %1";
+        QTest::newRow("damaged pages")
+            << "damaged" << "Erro no banco de dados %1: o arquivo está danificado (não se lê como banco de dados)";
+        QTest::newRow("a table dropped") << "dropped" << "Erro no banco de dados %1: a tabela papel_banco não existe";
         QTest::newRow("locked while running")
             << "locked" << "O banco de dados está bloqueado por outro processo (ainda ocupado após 5 s): %1";
     }
@@ -259,41 +260,51 @@ private Q_SLOTS:
             path = m_db->database();
             auto lib = connectTo(path);
             QCOMPARE(error, QString());
-            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-            locker.setDatabaseName(path);
-            QVERIFY(locker.open());
             {
-                QSqlQuery q(locker);
-                QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+                data::Connection locker;
+                locker.setDatabase(path);
+                locker.executeRaw(QStringLiteral("BEGIN EXCLUSIVE"));
                 try {
                     database::DataHoraServidor(*lib->DBXConnection);
                 } catch (const data::Error &e) {
                     error = e.message();
                 }
-                QVERIFY(q.exec(QStringLiteral("COMMIT")));
+                locker.executeRaw(QStringLiteral("COMMIT"));
             }
-            locker.close();
-            locker = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
             QVERIFY(database::DataHoraServidor(*lib->DBXConnection).isValid()); // free again
         } else {
             if (fault == QLatin1String("empty")) {
                 QFile f(path);
                 QVERIFY(f.open(QIODevice::WriteOnly));
             } else if (fault == QLatin1String("other")) {
-                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-                other.setDatabaseName(path);
-                QVERIFY(other.open());
-                QVERIFY(QSqlQuery(other).exec(QStringLiteral("CREATE TABLE agenda (nome TEXT)")));
-                other.close();
-                other = QSqlDatabase();
-                QSqlDatabase::removeDatabase(QStringLiteral("other"));
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.close();
+                data::Connection other;
+                other.setDatabase(path);
+                other.executeRaw(QStringLiteral("CREATE TABLE agenda (nome TEXT)"));
             } else if (fault == QLatin1String("folder")) {
                 QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("planta.db")));
             } else if (fault == QLatin1String("fifo")) {
                 QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
             } else if (fault == QLatin1String("device")) {
                 path = QStringLiteral("/dev/null");
+            } else if (fault == QLatin1String("damaged") || fault == QLatin1String("dropped")) {
+                QVERIFY(QFile::copy(m_db->database(), path));
+                if (fault == QLatin1String("dropped")) {
+                    data::Connection plant;
+                    plant.setDatabase(path);
+                    plant.executeRaw(QStringLiteral("DROP TABLE papel_banco"));
+                } else {
+                    // The header page stays whole, so the file still opens as a database;
+                    // every page after it is noise.
+                    QFile f(path);
+                    QVERIFY(f.open(QIODevice::ReadWrite));
+                    const qint64 page = 4096;
+                    QVERIFY(f.size() > 4 * page);
+                    QVERIFY(f.seek(page));
+                    QVERIFY(f.write(QByteArray(f.size() - page, '\x5a')) == f.size() - page);
+                }
             }
             const qint64 size = QFileInfo(path).size();
             connectTo(path);

@@ -110,9 +110,11 @@ private Q_SLOTS:
             cmd.executa(parametros());
             QFAIL("the command ran on a session the server had ended");
         } catch (const data::DatabaseError &e) {
-            QVERIFY2(e.message().contains(QLatin1String("terminating connection"))
-                         || e.message().contains(QLatin1String("server closed the connection")),
-                     qPrintable(e.message()));
+            // In the user's words, naming the server; the client library's own goes
+            // to the diagnostics.
+            QCOMPARE(e.message(), QStringLiteral("A conexão com o servidor de banco de dados %1 foi perdida: o "
+                                                 "servidor encerrou a sessão ou a rede caiu.")
+                                      .arg(conexao.database().section(QLatin1Char('/'), 2, 2)));
         }
         QVERIFY(!conexao.isOpen());
 
@@ -164,9 +166,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("restart");
         QTest::addColumn<QStringList>("errors"); // one pattern per failing command
-        const QString perdida = QStringLiteral("terminating connection|server closed the connection");
+        const QString perdida = QStringLiteral("^A conexão com o servidor de banco de dados [0-9.]+:[0-9]+ foi perdida");
         QTest::newRow("restarted") << true << QStringList{perdida};
-        QTest::newRow("stopped") << false << QStringList{perdida, QStringLiteral("connect")};
+        QTest::newRow("stopped") << false
+                                 << QStringList{perdida, QStringLiteral("^O servidor de banco de dados [0-9.]+:[0-9]+ "
+                                                                        "recusou a conexão")};
     }
 
     void theWindowOutlivesTheServer()

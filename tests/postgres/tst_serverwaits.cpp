@@ -47,22 +47,23 @@ private:
     int m_saved = -1;
 };
 
-// A loopback address whose system takes every connection (the listen queue) while
-// nobody ever reads from it or answers.
-class SilentListener
+// A loopback port of the test's own. Listening, the system takes every connection
+// (the listen queue) while nobody ever reads from it or answers; not listening,
+// every connection is refused.
+class LoopbackPort
 {
 public:
-    SilentListener() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    explicit LoopbackPort(bool listening) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(m_fd, 8) == 0
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 && (!listening || ::listen(m_fd, 8) == 0)
             && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
             m_port = ntohs(address.sin_port);
     }
-    ~SilentListener() { ::close(m_fd); }
+    ~LoopbackPort() { ::close(m_fd); }
     int port() const { return m_port; }
 
 private:
@@ -104,7 +105,7 @@ private Q_SLOTS:
     // An address that takes the connection and never says a word.
     void aSilentServerEndsTheConnect()
     {
-        SilentListener silent;
+        LoopbackPort silent(true);
         QVERIFY(silent.port() > 0);
         qputenv("R08_CONNECT_TIMEOUT", "2");
         auto lib = std::make_unique<database::TGlobal_Library>();
@@ -120,6 +121,83 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("O servidor de banco de dados 127.0.0.1:%1 não respondeu em 2 s ao pedido de conexão.")
                             .arg(silent.port()));
         QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!lib->DBXConnection->isOpen());
+    }
+
+    // A server that prefers a standby, the standby silent: the client library goes over
+    // the servers twice, and the connect still lands on the primary within the limit.
+    void aSilentStandbyKeepsTheConnectWithinTheLimit()
+    {
+        LoopbackPort silent(true);
+        QVERIFY(silent.port() > 0);
+        data::Connection c;
+        data::WaitLimits limits;
+        limits.connectSeconds = 6;
+        c.setWaitLimits(limits);
+        c.setDatabase(QStringLiteral("postgresql://127.0.0.1:%1,%2/%3?target_session_attrs=prefer-standby")
+                          .arg(silent.port())
+                          .arg(server(), databaseName()));
+        c.setUserName(qEnvironmentVariable("R08_PG_USER"));
+        c.setPassword(qEnvironmentVariable("R08_PG_PASSWORD"));
+        QElapsedTimer clock;
+        clock.start();
+        c.open();
+        QVERIFY2(clock.elapsed() < (limits.connectSeconds + 3) * 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(scalar(c, QStringLiteral("SELECT CASE WHEN pg_is_in_recovery() THEN 'standby' ELSE 'primary' END")),
+                 QStringLiteral("primary"));
+    }
+
+    // A connect the server or the network refuses says, in Portuguese, which server
+    // and why; never the password, never the client library's own words.
+    void connectFailuresNameTheServerAndTheCause_data()
+    {
+        // {server}: the test server's host:port, {db}: its database, {port}: a refusing port
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("password"); // empty: the test login's
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nobody listening")
+            << "postgresql://127.0.0.1:{port}/{db}" << ""
+            << "O servidor de banco de dados 127.0.0.1:{port} recusou a conexão: não há servidor ouvindo nesse endereço e porta.";
+        QTest::newRow("wrong password")
+            << "postgresql://{server}/{db}" << "senha-errada-123"
+            << "O servidor de banco de dados {server} recusou o usuário r08test ou a sua senha.";
+        QTest::newRow("unknown database") << "postgresql://{server}/banco_que_nao_existe" << ""
+                                          << "O banco de dados banco_que_nao_existe não existe no servidor {server}.";
+        QTest::newRow("unknown host")
+            << "postgresql://servidor-inexistente.invalid:5432/{db}" << ""
+            << "O servidor de banco de dados servidor-inexistente.invalid:5432 não foi encontrado: o nome do servidor é "
+               "desconhecido.";
+        QTest::newRow("primary where a standby is asked")
+            << "postgresql://{server}/{db}?target_session_attrs=standby" << ""
+            << "Nenhum servidor de banco de dados em {server} é uma réplica em espera (target_session_attrs=standby).";
+    }
+
+    void connectFailuresNameTheServerAndTheCause()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QCOMPARE(qEnvironmentVariable("R08_PG_USER"), QStringLiteral("r08test"));
+        LoopbackPort refusing(false);
+        QVERIFY(refusing.port() > 0);
+        const QString login = password.isEmpty() ? qEnvironmentVariable("R08_PG_PASSWORD") : password;
+        auto lib = std::make_unique<database::TGlobal_Library>();
+        const auto filled = [&](QString text) {
+            return text.replace(QLatin1String("{server}"), server())
+                .replace(QLatin1String("{db}"), databaseName())
+                .replace(QLatin1String("{port}"), QString::number(refusing.port()));
+        };
+        lib->DBXConnection->setDatabase(filled(address));
+        lib->DBXConnection->setUserName(qEnvironmentVariable("R08_PG_USER"));
+        lib->DBXConnection->setPassword(login);
+        QString error;
+        try {
+            lib->DBXConnection->open();
+        } catch (const data::Error &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, filled(message));
+        QVERIFY(!error.contains(login));
         QVERIFY(!lib->DBXConnection->isOpen());
     }
 
@@ -192,6 +270,8 @@ private Q_SLOTS:
     }
 
 private:
+    QString databaseName() const { return m_db->database().section(QLatin1Char('/'), -1); }
+
     QString server() const
     {
         return QStringLiteral("%1:%2").arg(qEnvironmentVariable("R08_PG_HOST"), qEnvironmentVariable("R08_PG_PORT"));

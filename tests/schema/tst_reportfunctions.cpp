@@ -192,10 +192,10 @@ private Q_SLOTS:
         setPh(*other, 6.20);
         compare(call, 12, QStringLiteral("MI"));
 
-        QVERIFY(m_conn->handle().transaction());
+        m_conn->executeRaw(QStringLiteral("BEGIN"));
         setPh(*m_conn, 5.70);
         compare(call, 12, QStringLiteral("UE,CHI,MI"));
-        QVERIFY(m_conn->handle().rollback());
+        m_conn->executeRaw(QStringLiteral("ROLLBACK"));
         compare(call, 12, QStringLiteral("MI"));
 
         setPh(*other, 5.90);
