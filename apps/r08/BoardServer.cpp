@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThreadStorage>
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
@@ -126,19 +127,25 @@ bool flag(const QHash<QString, QString> &extras, const QString &name)
 }
 
 // The session of the pool thread that runs the job; made at its first job and
-// dropped after a database error, so that the next job connects again.
-std::unique_ptr<BoardSession> &threadSession()
+// dropped after a database error, so that the next job connects again. Kept in
+// Qt's thread storage, which deletes it while the thread's Qt state still stands.
+QThreadStorage<BoardSession *> &threadSessions()
 {
-    static thread_local std::unique_ptr<BoardSession> session;
-    return session;
+    static QThreadStorage<BoardSession *> sessions;
+    return sessions;
+}
+
+void dropSession()
+{
+    threadSessions().setLocalData(nullptr); // deletes the one there was
 }
 
 BoardSession &sessionFor(const ConnectionOptions &options)
 {
-    std::unique_ptr<BoardSession> &s = threadSession();
-    if (!s)
-        s = std::make_unique<BoardSession>(options);
-    return *s;
+    QThreadStorage<BoardSession *> &sessions = threadSessions();
+    if (!sessions.hasLocalData() || !sessions.localData())
+        sessions.setLocalData(new BoardSession(options));
+    return *sessions.localData();
 }
 
 } // namespace
@@ -277,7 +284,7 @@ void BoardServer::serve(std::shared_ptr<Exchange> exchange, const QString &path,
                     try {
                         sessionFor(connection).ping();
                     } catch (const std::exception &) {
-                        threadSession().reset();
+                        dropSession();
                         reachable = false;
                     }
                     QJsonObject health{{QStringLiteral("banco"), reachable ? QStringLiteral("disponível")
@@ -463,7 +470,7 @@ BoardServer::Answer BoardServer::guarded(const std::function<Answer()> &body)
         qCWarning(lcBoard).noquote() << QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0).left(300);
         // The database's own text may hold the statement or the server's address:
         // the answer says only what the screen needs, and the session starts over.
-        threadSession().reset();
+        dropSession();
         return error(503, kSemConexao);
     }
 }
