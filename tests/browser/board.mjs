@@ -28,7 +28,10 @@ try {
   for (const [nome, largura, altura] of [["televisao", 1920, 1080], ["telefone", 390, 844]]) {
     const pagina = await navegador.newPage();
     const externos = [];
-    pagina.on("request", (r) => { if (!r.url().startsWith(base)) externos.push(r.url()); });
+    // The browser's own pictures (data: addresses) are no fetch.
+    pagina.on("request", (r) => {
+      if (!r.url().startsWith(base) && !r.url().startsWith("data:")) externos.push(r.url());
+    });
     await pagina.setViewport({ width: largura, height: altura });
     await pagina.goto(`${base}?data=${dia}`, { waitUntil: "networkidle0" });
     await pagina.waitForFunction(() => /^Atualizado às \d\d:\d\d:\d\d$/.test(
