@@ -81,6 +81,32 @@ try {
     await pagina.screenshot({ path: path.join(saida, `board-${nome}.png`), fullPage: true });
     await pagina.close();
   }
+
+  // The database out of reach: the server answers the figures with 503 (its own
+  // test stops a real server for that); the page keeps its tiles under the banner
+  // and drops the banner once the figures come again.
+  const pagina = await navegador.newPage();
+  await pagina.setViewport({ width: 1920, height: 1080 });
+  let foraDoAr = false;
+  await pagina.setRequestInterception(true);
+  pagina.on("request", (r) => {
+    if (foraDoAr && r.url().includes("/api/mapa"))
+      r.respond({ status: 503, contentType: "application/json; charset=utf-8",
+                  body: JSON.stringify({ erro: "Sem conexão com o banco de dados." }) });
+    else
+      r.continue();
+  });
+  await pagina.goto(`${base}?data=${dia}&atualizar=5`, { waitUntil: "networkidle0" });
+  await pagina.waitForSelector("section.camara");
+  foraDoAr = true;
+  await pagina.waitForFunction(() => /^Sem conexão com o banco de dados desde \d\d:\d\d$/.test(
+    document.getElementById("aviso").textContent) && !document.getElementById("aviso").hidden, { timeout: 30000 });
+  confere(await pagina.$$eval("section.camara", (qs) => qs.length) === api.camaras.length,
+    "sem conexão: os últimos quadros saíram da tela");
+  await pagina.screenshot({ path: path.join(saida, "board-sem-conexao.png") });
+  foraDoAr = false;
+  await pagina.waitForFunction(() => document.getElementById("aviso").hidden, { timeout: 30000 });
+  await pagina.close();
 } finally {
   await navegador.close();
   fs.rmSync(perfil, { recursive: true, force: true });
