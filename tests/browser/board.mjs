@@ -82,6 +82,28 @@ try {
     await pagina.close();
   }
 
+  // A plant's sixteen chambers on the television: the day's tiles repeated to sixteen
+  // must all stand on the screen, with no scrolling either way.
+  {
+    const pagina = await navegador.newPage();
+    await pagina.setViewport({ width: 1920, height: 1080 });
+    const dezesseis = { ...api, camaras: Array.from({ length: 16 }, (_, i) =>
+      ({ ...api.camaras[i % api.camaras.length], camara: `${i + 1} - Câmara de Resfriamento ${i + 1}` })) };
+    await pagina.setRequestInterception(true);
+    pagina.on("request", (r) => r.url().includes("/api/mapa")
+      ? r.respond({ status: 200, contentType: "application/json; charset=utf-8", body: JSON.stringify(dezesseis) })
+      : r.continue());
+    await pagina.goto(`${base}?data=${dia}`, { waitUntil: "networkidle0" });
+    await pagina.waitForFunction(() => document.querySelectorAll("section.camara").length === 16);
+    const fora = await pagina.$$eval("section.camara", (qs) =>
+      qs.filter((q) => q.getBoundingClientRect().bottom > window.innerHeight).length);
+    const rola = await pagina.evaluate(() => document.documentElement.scrollHeight > window.innerHeight
+      || document.documentElement.scrollWidth > window.innerWidth);
+    confere(fora === 0 && !rola, `dezesseis câmaras: ${fora} quadros fora da tela, rolagem ${rola}`);
+    await pagina.screenshot({ path: path.join(saida, "board-dezesseis.png") });
+    await pagina.close();
+  }
+
   // The database out of reach: the server answers the figures with 503 (its own
   // test stops a real server for that); the page keeps its tiles under the banner
   // and drops the banner once the figures come again.
