@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation fontconfig poppler-utils
   libqpdf-dev qpdf libxlsxwriter-dev zlib1g-dev libpng-dev
   libharfbuzz-dev fonts-urw-base35
+  qt6-httpserver-dev qt6-websockets-dev libsodium-dev
   valgrind
   pgbouncer
   xvfb openbox x11-utils xdotool

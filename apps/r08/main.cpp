@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "DemoDbCommand.h"
 #include "ReportCommand.h"
+#include "ServeCommand.h"
 #include "database/QtTranslations.h"
 #include "host/RuntimeEnvironment.h"
 
@@ -29,14 +30,17 @@ int main(int argc, char *argv[])
         return runDemoDbCommand(arguments, out, err);
     if (command == "report")
         return runReport(arguments, out, err);
+    if (command == "serve")
+        return runServe(arguments, out, err);
 
     cli::CommandLine line(QStringLiteral("r08"),
                           QStringLiteral("O relatório R08 (Mapeamento de Câmaras de Resfriamento) sem janela.\n"
                                          "Cada comando tem a sua ajuda: r08 COMANDO --help."));
     line.addPositionalArgument(QStringLiteral("comando"),
                                QStringLiteral("demo-db: grava o banco de demonstração de uma planta.\n"
-                                              "report: o relatório R08 em PDF, na impressora, em planilha ou CSV."),
-                               QStringLiteral("(demo-db | report) [opções do comando]"));
+                                              "report: o relatório R08 em PDF, na impressora, em planilha ou CSV.\n"
+                                              "serve: o quadro das câmaras para as telas da planta."),
+                               QStringLiteral("(demo-db | report | serve) [opções do comando]"));
     std::optional<QString> answer;
     try {
         line.parse(command.isNull() ? QByteArrayList() : QByteArrayList{command});

@@ -1,6 +1,7 @@
 // The chamber map of "r08 report --mapa" and "--mapa-png", read back from the PDF and
 // the picture: every tile's total is its chamber page's.
 #include "PdfTools.h"
+#include "QuadroDoMapa.h"
 #include "R08Fixture.h"
 #include "R08Programa.h"
 #include "TestDatabase.h"
@@ -19,36 +20,6 @@
 namespace {
 
 const QString kMapa = QStringLiteral("Mapa das Câmaras");
-
-// The total printed under a chamber's caption on a map page: the largest number of
-// the tile's top left, where the caption's words start. Null when the caption is
-// not on the page.
-std::optional<QString> totalDoQuadro(const QList<pdftools::Word> &palavras, int pagina, const QString &camara)
-{
-    const QStringList procurada = camara.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + procurada.size() <= palavras.size(); ++i) {
-        bool igual = true;
-        for (qsizetype j = 0; j < procurada.size() && igual; ++j)
-            igual = palavras.at(i + j).page == pagina && palavras.at(i + j).text == procurada.at(j);
-        if (!igual)
-            continue;
-        const QRectF legenda = palavras.at(i).box;
-        const double h = legenda.height();
-        static const QRegularExpression numero(QStringLiteral("^\\d[\\d.,]*$"));
-        const pdftools::Word *maior = nullptr;
-        for (const pdftools::Word &w : palavras) {
-            if (w.page != pagina || !numero.match(w.text).hasMatch())
-                continue;
-            if (w.box.top() < legenda.bottom() - 0.5 || w.box.top() > legenda.bottom() + 4 * h
-                || std::abs(w.box.left() - legenda.left()) > 2 * h)
-                continue;
-            if (!maior || w.box.height() > maior->box.height())
-                maior = &w;
-        }
-        return maior ? maior->text : QString();
-    }
-    return std::nullopt;
-}
 
 } // namespace
 

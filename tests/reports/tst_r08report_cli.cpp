@@ -229,7 +229,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("uso");
-        const QString r08 = QStringLiteral("Uso: r08 [opções] (demo-db | report)");
+        const QString r08 = QStringLiteral("Uso: r08 [opções] (demo-db | report | serve)");
         const QString relatorio = QStringLiteral("Uso: r08 report [opções]");
         const QString demo = QStringLiteral("Uso: r08 demo-db [opções] [CAMINHO]");
         QTest::newRow("r08 --help") << QStringList{QStringLiteral("--help")} << r08;

@@ -152,8 +152,7 @@ void R08MapaCamaras::prepara(double areaHeight)
         }
     }
 
-    m_unidade->setCaption(m_campos.considerar_carcaca_A_AB != 0 ? QStringLiteral("meias carcaças")
-                                                                : QStringLiteral("carcaças"));
+    m_unidade->setCaption(R08MapaDados::unidade(m_campos));
     const QStringList &destinos = m_dados.destinos();
     QVector<reporting::BarElement::Segment> legenda;
     for (int i = 0; i < destinos.size(); ++i) {
@@ -181,9 +180,8 @@ void R08MapaCamaras::ppDetailBandMapaBeforePrint()
     m_capacidade->setVisible(c.capacidade.has_value());
     m_ocupacao->setVisible(c.capacidade.has_value());
     if (c.capacidade) {
-        const int ocupacao = int(std::lround(100.0 * c.metades / *c.capacidade));
         m_capacidade->setCaption(QStringLiteral("Capacidade %1 - ocupação %2 %")
-                                     .arg(numero(*c.capacidade), numero(ocupacao)));
+                                     .arg(numero(*c.capacidade), numero(*R08MapaDados::ocupacao(c))));
         reporting::BarElement::Segment cheio;
         cheio.value = c.metades;
         // Over the capacity the gauge turns dark.

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
 namespace r08 {
 
@@ -89,6 +90,29 @@ void R08MapaDados::abre(data::Connection &connection, const R08Parametros &param
     m_destinos = destinos;
 }
 
+QString R08MapaDados::estado(const Camara &c)
+{
+    return c.fechamento.isValid() ? QStringLiteral("Fechada em ") + c.fechamento.toString(QStringLiteral("dd/MM hh:mm"))
+                                  : QStringLiteral("Aberta");
+}
+
+QString R08MapaDados::maturacao(const Camara &c)
+{
+    return c.maturacao ? QStringLiteral("MATURAÇÃO") : QStringLiteral("SEM MATURAÇÃO");
+}
+
+std::optional<int> R08MapaDados::ocupacao(const Camara &c)
+{
+    if (!c.capacidade)
+        return std::nullopt;
+    return int(std::lround(100.0 * c.metades / *c.capacidade));
+}
+
+QString R08MapaDados::unidade(const R08Campos &campos)
+{
+    return campos.considerar_carcaca_A_AB != 0 ? QStringLiteral("meias carcaças") : QStringLiteral("carcaças");
+}
+
 void R08MapaDados::moveTo(int index)
 {
     if (index >= 0 && index < m_camaras.size())
@@ -112,11 +136,9 @@ QVariant R08MapaDados::value(const QString &field) const
     if (nome == QLatin1String("COM_ANOMALIAS"))
         return c.comAnomalias;
     if (nome == QLatin1String("ESTADO"))
-        return c.fechamento.isValid()
-                   ? QStringLiteral("Fechada em ") + c.fechamento.toString(QStringLiteral("dd/MM hh:mm"))
-                   : QStringLiteral("Aberta");
+        return estado(c);
     if (nome == QLatin1String("MATURACAO"))
-        return c.maturacao ? QStringLiteral("MATURAÇÃO") : QStringLiteral("SEM MATURAÇÃO");
+        return maturacao(c);
     if (nome == QLatin1String("SEQUESTRO"))
         return c.sequestro ? QStringLiteral("SEQUESTRO") : QString();
     if (nome == QLatin1String("CAPACIDADE"))

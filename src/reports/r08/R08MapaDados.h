@@ -57,6 +57,15 @@ public:
     const QStringList &destinos() const { return m_destinos; }
     const Camara &atual() const { return m_camaras.at(m_posicao); }
 
+    // What a tile says of a chamber, the same wherever a tile is drawn: its state
+    // ("Fechada em dd/mm hh:mm" or "Aberta"), "MATURAÇÃO" or "SEM MATURAÇÃO", its
+    // fill in percent of the capacity (none without one) and what its halves are
+    // counted as ("meias carcaças" or "carcaças", as the company counts them).
+    static QString estado(const Camara &camara);
+    static QString maturacao(const Camara &camara);
+    static std::optional<int> ocupacao(const Camara &camara);
+    static QString unidade(const R08Campos &campos);
+
     // The tiles as the report reads them. Fields: CAMARA, METADES, LOTES,
     // NAO_CONFORMES, COM_ANOMALIAS, ESTADO ("Fechada em dd/mm hh:mm" or "Aberta"),
     // MATURACAO ("MATURAÇÃO" or "SEM MATURAÇÃO"), SEQUESTRO ("SEQUESTRO" or empty),
