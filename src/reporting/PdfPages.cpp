@@ -104,7 +104,9 @@ struct Line
 class PageWriter
 {
 public:
-    PageWriter(QPDF &document, TextShapes &shapes)
+    // shapes: the texts as layout shaped them (not owned); none: each text is shaped
+    // here, once, and only what the file needs of it is kept.
+    PageWriter(QPDF &document, TextShapes *shapes)
         : m_document(document), m_pages(document), m_fonts(document), m_shapes(shapes)
     {
     }
@@ -391,6 +393,16 @@ private:
         return *it;
     }
 
+    const QFont &fontOf(const FontSpec &wanted)
+    {
+        for (const auto &[spec, font] : m_qfonts) {
+            if (spec == wanted)
+                return font;
+        }
+        m_qfonts.emplace_back(wanted, TextMetrics::font(wanted));
+        return m_qfonts.back().second;
+    }
+
     Line shape(const FontSpec &wanted, const QString &text)
     {
         // One line, as the text is drawn in its box: line breaks read as spaces.
@@ -398,7 +410,8 @@ private:
         single.replace(u'\r', u' ').replace(u'\n', u' ');
         // Layout measured most texts by shaping them on the same device: they are
         // taken as they are.
-        const ShapedLine shaped = m_shapes.metrics(wanted).line(single);
+        const ShapedLine shaped = m_shapes ? m_shapes->metrics(wanted).line(single)
+                                           : ShapedLine::shape(fontOf(wanted), single, TextMetrics::measuringDevice());
         Line line;
         line.advance = shaped.advance;
         line.height = shaped.height;
@@ -454,7 +467,8 @@ private:
     QPDF &m_document;
     QPDFPageDocumentHelper m_pages;
     PdfFonts m_fonts;
-    TextShapes &m_shapes;
+    TextShapes *m_shapes;
+    std::vector<std::pair<FontSpec, QFont>> m_qfonts; // without shapes of layout's
     double m_height = 0;
     double m_alpha = 1;
     std::map<qint64, std::pair<std::string, QPDFObjectHandle>> m_images;
@@ -502,8 +516,7 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
     QPDF document;
     document.emptyPDF();
     // A model made by hand brings no shapes: its texts are shaped here.
-    TextShapes own;
-    PageWriter writer(document, model.shapes ? *model.shapes : own);
+    PageWriter writer(document, model.shapes.get());
     try {
         for (qsizetype i = 0; i < pages.size(); ++i) {
             reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
@@ -518,14 +531,13 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
 struct PageStream::Private
 {
     QPDF document;
-    TextShapes shapes;
     std::optional<PageWriter> writer;
 };
 
 PageStream::PageStream() : d(std::make_unique<Private>())
 {
     d->document.emptyPDF();
-    d->writer.emplace(d->document, d->shapes);
+    d->writer.emplace(d->document, nullptr);
 }
 
 PageStream::~PageStream() = default;
