@@ -15,7 +15,9 @@ tests=(tst_pdfstream tst_r08reportpdf tst_r08progresso tst_r08golden)
 cmake --build "$build" -j "$(nproc)" --target r08 "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# The tests start poppler's tools and the r08 program once threads have run (Qt's
+# own included): the child only execs, so forking then is safe.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
 cd "$build"
 pattern="^($(IFS='|'; echo "${tests[*]}"))(_sqlite)?$"
 ctest --output-on-failure -j "$(nproc)" -R "$pattern" "$@"
