@@ -2,6 +2,10 @@
 // (seed 1), printed as a table beside their targets:
 //   - the `r08 report` command end to end, SQLite file to PDF, as a process of its
 //     own (and at 8,000 animals, for the ratio of the two), with its peak memory;
+//   - the floor of the job: the same command writing the carcass list as CSV (the
+//     same statements, every row written, no layout), run in turn with the PDF one,
+//     and their ratio pair by pair;
+//   - the command's peak memory at 20,000 animals, which should not grow with the day;
 //   - inside one process: the statements of one command, PreparaLegendas alone,
 //     and the layout and PDF painting of the pages.
 // With --connection-file the same plant day goes into that PostgreSQL database
@@ -236,6 +240,14 @@ private:
     Juiz m_juiz;
 };
 
+// The command's arguments for a plant day: --db FILE or --connection-file FILE, then
+// the output (--pdf FILE or --csv FILE).
+QStringList comando(const QStringList &origem, const QStringList &saida)
+{
+    return QStringList{QStringLiteral("report")} + origem
+           + QStringList{QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--date"), kDiaTexto} + saida;
+}
+
 schema::DemoPlantOptions opcoes(int animais)
 {
     schema::DemoPlantOptions o;
@@ -260,6 +272,12 @@ void tabelaSqlite(int vezes, QTextStream &out)
     };
     const Medida e4 = medePrograma(vezes, argumentos(banco4));
     const Medida e8 = medePrograma(vezes, argumentos(banco8));
+    const QStringList csv4 = comando({QStringLiteral("--db"), banco4},
+                                     {QStringLiteral("--csv"), dir.filePath(QStringLiteral("r08.csv"))});
+    const Par pdfCsv = medePar(vezes, argumentos(banco4), csv4);
+    const QString banco20 = dir.filePath(QStringLiteral("plant20000.db"));
+    schema::createDemoDatabase(banco20, opcoes(20000), false);
+    const Medida e20 = medePrograma(1, argumentos(banco20));
 
     database::TGlobal_Library library;
     database::setGlobal_Library(&library);
@@ -272,14 +290,21 @@ void tabelaSqlite(int vezes, QTextStream &out)
     out << "SQLite, mediana de " << vezes << " execuções\n\n";
     Tabela t(out);
     t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), e4.mediana, 250);
+    t.razao(QStringLiteral("`r08 report` → PDF ÷ `r08 report` → CSV, mesmo dia, SQLite (o chão)"), pdfCsv.razao.parede,
+            pdfCsv.razao.cpu, 1.3);
     t.tempo(QStringLiteral("instruções de um comando (SQLite)"), partes.instrucoes, 120);
     t.tempo(QStringLiteral("`PreparaLegendas` (SQLite)"), partes.legendas, 15);
     t.tempo(QStringLiteral("leiaute + pintura do PDF, %1 páginas").arg(partes.paginas), partes.leiauteEPintura, 220);
     t.razao(QStringLiteral("razão de tempo 8.000 / 4.000 (`r08 report`)"), e8.mediana.parede / e4.mediana.parede,
             e8.mediana.cpu / e4.mediana.cpu, 2.05);
     t.memoria(QStringLiteral("pico de memória (`r08 report`)"), e4.picoMb, 60);
+    t.memoria(QStringLiteral("pico de memória, 20.000 animais (`r08 report`)"), e20.picoMb, 80);
     out << "\n(8.000 animais: `r08 report` " << QString::number(e8.mediana.cpu, 'f', 0) << " ms de cpu, pico de "
-        << QString::number(e8.picoMb, 'f', 1) << " MB)\n";
+        << QString::number(e8.picoMb, 'f', 1) << " MB; o chão, `r08 report --csv`: "
+        << QString::number(pdfCsv.b.mediana.parede, 'f', 0) << " ms de parede, "
+        << QString::number(pdfCsv.b.mediana.cpu, 'f', 0) << " ms de cpu, contra "
+        << QString::number(pdfCsv.a.mediana.parede, 'f', 0) << " / " << QString::number(pdfCsv.a.mediana.cpu, 'f', 0)
+        << " ms do PDF)\n";
 }
 
 // The server against the SQLite file, same plant day, in turn: the whole command on
@@ -325,6 +350,8 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     escreveServidor(4000);
     const Par p4 = medePar(vezes, servidor, sqlite4);
     const Par crescimento = medePar(vezes, sqlite8, sqlite4);
+    const QStringList csv4 = comando(sqlite4.mid(1, 2), {QStringLiteral("--csv"), dir.filePath(QStringLiteral("r08.csv"))});
+    const Par pdfCsv = medePar(vezes, sqlite4, csv4);
     const auto razaoServidor = [&](double Tempo::*figura) {
         return p8.razao.*figura * crescimento.razao.*figura / (p4.razao.*figura);
     };
@@ -342,6 +369,8 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     out << "PostgreSQL (" << valor("SERVER NAME") << ") e SQLite em alternância, mediana de " << vezes
         << " execuções\n\n";
     Tabela t(out, Tabela::Juiz::Parede);
+    t.razao(QStringLiteral("`r08 report` → PDF ÷ `r08 report` → CSV, mesmo dia, SQLite (o chão)"), pdfCsv.razao.parede,
+            pdfCsv.razao.cpu, 1.3);
     t.razao(QStringLiteral("comando inteiro PostgreSQL ÷ SQLite, mesmo dia (`r08 report` → PDF)"), p4.razao.parede,
             p4.razao.cpu, 1.2);
     t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), p4.b.mediana, 250);

@@ -7,13 +7,16 @@
 
 namespace reporting {
 
-PageModel layoutReport(Report &report, const Progress &progress)
+namespace {
+
+PageModel layOut(Report &report, const Progress &progress, PageSink *sink)
 {
     PageModel model;
     model.title = report.documentTitle();
     model.creator = report.documentCreator();
     LayoutPass pass(model, report.generatedAt().isValid() ? report.generatedAt() : QDateTime::currentDateTime(),
                     report.pageDescription());
+    pass.setSink(sink);
     if (report.beforePrint())
         report.beforePrint()();
 
@@ -27,6 +30,18 @@ PageModel layoutReport(Report &report, const Progress &progress)
     pages.finishPage();
     pass.finish();
     return model;
+}
+
+} // namespace
+
+PageModel layoutReport(Report &report, const Progress &progress)
+{
+    return layOut(report, progress, nullptr);
+}
+
+PageModel layoutReport(Report &report, const Progress &progress, PageSink &sink)
+{
+    return layOut(report, progress, &sink);
 }
 
 } // namespace reporting

@@ -15,4 +15,31 @@ class Report;
 // throws Cancelled and leaves no page model either.
 PageModel layoutReport(Report &report, const Progress &progress = {});
 
+// A page-number text of a page handed over before the page count was known.
+struct PageText
+{
+    int page = 0;          // index of the page
+    qsizetype index = 0;   // index into the page's texts
+    QString text;
+};
+
+// Takes the pages of a layout as they are finished, for an output that writes them
+// while layout goes on (PdfStream). Called on the thread that lays the report out.
+class PageSink
+{
+public:
+    virtual ~PageSink() = default;
+    // The page will not change any more but for its page numbers ("page N of M"):
+    // the texts at the indices of numbered are there, empty, and come with pageNumbers.
+    virtual void page(int index, Page page, const QList<qsizetype> &numbered) = 0;
+    // Once the last page is laid out: the page-number texts of every page, in order.
+    virtual void pageNumbers(const QVector<PageText> &texts) = 0;
+};
+
+// The same layout, each page handed to the sink once nothing more is drawn on it and
+// left out of the model returned, which keeps the pages' sizes (its pages are empty),
+// the outline and the document's properties. A page is handed over once the band
+// that began it, with everything inside it, has printed.
+PageModel layoutReport(Report &report, const Progress &progress, PageSink &sink);
+
 } // namespace reporting

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace reporting {
 
@@ -482,6 +483,44 @@ void LayoutPass::addOutline(std::initializer_list<const std::function<QString()>
 
 void LayoutPass::printBand(Band &band, Flow &flow, ReportRun &run, const std::function<QString()> *groupOutline)
 {
+    if (!m_sink || measuring()) {
+        printBandAt(band, flow, run, groupOutline);
+        return;
+    }
+    // A band that runs over pages may still draw on the page it began on (what
+    // stretches with it), and so may the bands around it: a page is finished once the
+    // outermost band printing on it is.
+    struct Depth
+    {
+        int &depth;
+        explicit Depth(int &d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    {
+        const Depth depth(m_printing);
+        printBandAt(band, flow, run, groupOutline);
+    }
+    if (m_printing == 0)
+        handOver(int(m_model.pages.size()) - 1);
+}
+
+void LayoutPass::handOver(int end)
+{
+    for (; m_handed < end; ++m_handed) {
+        QList<qsizetype> numbered;
+        for (const PageVariable &v : m_pageVariables) {
+            if (v.page == m_handed)
+                numbered.append(v.text);
+        }
+        Page &page = m_model.pages[m_handed];
+        Page left;
+        left.size = page.size;
+        m_sink->page(m_handed, std::exchange(page, left), numbered);
+    }
+}
+
+void LayoutPass::printBandAt(Band &band, Flow &flow, ReportRun &run, const std::function<QString()> *groupOutline)
+{
     run.reposition();
     if (band.beforePrint()) {
         band.beforePrint()();
@@ -690,6 +729,9 @@ double LayoutPass::measureSubReport(SubReport &subReport)
 void LayoutPass::finish()
 {
     const int count = int(m_model.pages.size());
+    if (m_sink)
+        handOver(count);
+    QVector<PageText> numbers;
     for (const PageVariable &v : m_pageVariables) {
         QString text;
         switch (v.variable) {
@@ -700,9 +742,14 @@ void LayoutPass::finish()
             break;
         case TextElement::SystemVariable::PrintDateTime: break;
         }
-        m_model.pages[v.page].texts[v.text].text = text;
+        if (m_sink)
+            numbers.append(PageText{v.page, v.text, text});
+        else
+            m_model.pages[v.page].texts[v.text].text = text;
     }
     m_pageVariables.clear();
+    if (m_sink)
+        m_sink->pageNumbers(numbers);
 }
 
 } // namespace reporting

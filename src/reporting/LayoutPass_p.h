@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cells_p.h"
+#include "Layout.h"
 #include "PageModel.h"
 #include "TextElement.h"
 #include "TextMetrics.h"
@@ -34,6 +35,8 @@ public:
     LayoutPass(PageModel &model, const QDateTime &generatedAt, const QString &pageDescription);
 
     PageModel &model() { return m_model; }
+    // Finished pages go to the sink as layout goes on (none: they stay in the model).
+    void setSink(PageSink *sink) { m_sink = sink; }
 
     // Runs the band's callback, then prints it at the flow's position, moving to the
     // next column or page first when it does not fit. Sub-reports inside run on.
@@ -61,7 +64,8 @@ public:
     };
     bool measuring() const { return m_measuring > 0; }
 
-    // Writes page numbers and counts once every page exists.
+    // Writes page numbers and counts once every page exists (to the sink, when there
+    // is one, after handing it the pages not handed yet).
     void finish();
 
     // One element laid out relative to its container.
@@ -84,6 +88,9 @@ public:
 
 private:
     struct Strips;
+    void printBandAt(Band &band, Flow &flow, ReportRun &run, const std::function<QString()> *groupOutline);
+    // Hands the sink the pages before `end` not handed yet.
+    void handOver(int end);
     Block measure(const std::vector<const Element *> &elements, double originTop, double designHeight,
                   bool mayGrow, ReportRun &run, const Strips &strips);
     Placed measureOne(const Element &element, double top, bool mayGrow, ReportRun &run);
@@ -129,6 +136,10 @@ private:
         TextElement::SystemVariable variable;
     };
     std::vector<PageVariable> m_pageVariables;
+
+    PageSink *m_sink = nullptr; // not owned
+    int m_handed = 0;           // pages handed to the sink so far
+    int m_printing = 0;         // bands being printed, one inside the other
 };
 
 } // namespace reporting

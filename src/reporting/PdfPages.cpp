@@ -104,12 +104,16 @@ struct Line
 class PageWriter
 {
 public:
-    PageWriter(QPDF &document, TextShapes &shapes)
+    // shapes: the texts as layout shaped them (not owned); none: each text is shaped
+    // here, once, and only what the file needs of it is kept.
+    PageWriter(QPDF &document, TextShapes *shapes)
         : m_document(document), m_pages(document), m_fonts(document), m_shapes(shapes)
     {
     }
 
-    void add(const Page &page)
+    // later: the texts (indices into page.texts) written by addLater instead, once
+    // their text is known.
+    void add(const Page &page, const QList<qsizetype> &later = {})
     {
         const QSizeF portrait = page.size.width() > page.size.height() ? page.size.transposed() : page.size;
         QSize points = QPageSize(portrait, QPageSize::Millimeter).sizePoints();
@@ -157,7 +161,7 @@ public:
                     << imageResource(image.image) << " Do Q\n";
         }
 
-        texts(content, page.texts);
+        texts(content, page.texts, later);
 
         QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
         if (!m_fontsOfPage.empty())
@@ -172,6 +176,53 @@ public:
         pageObject.replaceKey("/Resources", resources);
         pageObject.replaceKey("/Contents", flateStream(m_document, content.text()));
         m_pages.addPage(QPDFPageObjectHelper(pageObject), false);
+        if (!later.isEmpty()) {
+            QVector<TextRun> held;
+            for (const qsizetype i : later)
+                held.append(page.texts.at(i));
+            m_held.emplace(m_written, Held{pageObject, m_height, m_alpha, later, held});
+        }
+        ++m_written;
+    }
+
+    // The texts add left out, with their text, each page's in one more content stream
+    // of its own drawn after the page's: the same glyphs at the same places.
+    void addLater(const QVector<PageText> &numbers)
+    {
+        for (const PageText &text : numbers) {
+            auto it = m_held.find(text.page);
+            if (it == m_held.end())
+                continue;
+            const qsizetype at = it->second.indices.indexOf(text.index);
+            if (at >= 0)
+                it->second.runs[at].text = text.text;
+        }
+        for (auto &[index, held] : m_held) {
+            m_height = held.height;
+            m_alpha = held.alpha;
+            m_fontsOfPage.clear();
+            m_statesOfPage.clear();
+            Content content;
+            texts(content, held.runs, {});
+            QPDFObjectHandle contents = held.page.getKey("/Contents");
+            if (!contents.isArray())
+                contents = QPDFObjectHandle::newArray({contents});
+            contents.appendItem(flateStream(m_document, content.text()));
+            held.page.replaceKey("/Contents", contents);
+            QPDFObjectHandle resources = held.page.getKey("/Resources");
+            for (const auto &[key, entries] : {std::pair{"/Font", &m_fontsOfPage}, std::pair{"/ExtGState", &m_statesOfPage}}) {
+                if (entries->empty())
+                    continue;
+                QPDFObjectHandle dictionary = resources.getKey(key);
+                if (!dictionary.isDictionary()) {
+                    dictionary = QPDFObjectHandle::newDictionary();
+                    resources.replaceKey(key, dictionary);
+                }
+                for (const auto &[name, object] : *entries)
+                    dictionary.replaceKey(name, object);
+            }
+        }
+        m_held.clear();
     }
 
     // Completes the fonts once every page has said which glyphs it uses.
@@ -265,7 +316,7 @@ private:
         return it->second.first;
     }
 
-    void texts(Content &content, const QVector<TextRun> &runs)
+    void texts(Content &content, const QVector<TextRun> &runs, const QList<qsizetype> &skipped)
     {
         if (runs.isEmpty())
             return;
@@ -280,7 +331,10 @@ private:
         int font = -1;
         double size = 0;
         QColor current;
-        for (const TextRun &run : runs) {
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            if (!skipped.isEmpty() && skipped.contains(r))
+                continue;
+            const TextRun &run = runs.at(r);
             const Line &line = lineOf(run.font, run.text);
             if (line.pieces.empty())
                 continue;
@@ -339,6 +393,16 @@ private:
         return *it;
     }
 
+    const QFont &fontOf(const FontSpec &wanted)
+    {
+        for (const auto &[spec, font] : m_qfonts) {
+            if (spec == wanted)
+                return font;
+        }
+        m_qfonts.emplace_back(wanted, TextMetrics::font(wanted));
+        return m_qfonts.back().second;
+    }
+
     Line shape(const FontSpec &wanted, const QString &text)
     {
         // One line, as the text is drawn in its box: line breaks read as spaces.
@@ -346,7 +410,8 @@ private:
         single.replace(u'\r', u' ').replace(u'\n', u' ');
         // Layout measured most texts by shaping them on the same device: they are
         // taken as they are.
-        const ShapedLine shaped = m_shapes.metrics(wanted).line(single);
+        const ShapedLine shaped = m_shapes ? m_shapes->metrics(wanted).line(single)
+                                           : ShapedLine::shape(fontOf(wanted), single, TextMetrics::measuringDevice());
         Line line;
         line.advance = shaped.advance;
         line.height = shaped.height;
@@ -402,7 +467,8 @@ private:
     QPDF &m_document;
     QPDFPageDocumentHelper m_pages;
     PdfFonts m_fonts;
-    TextShapes &m_shapes;
+    TextShapes *m_shapes;
+    std::vector<std::pair<FontSpec, QFont>> m_qfonts; // without shapes of layout's
     double m_height = 0;
     double m_alpha = 1;
     std::map<qint64, std::pair<std::string, QPDFObjectHandle>> m_images;
@@ -411,7 +477,36 @@ private:
     std::map<std::string, QPDFObjectHandle> m_imagesOfPage;
     std::map<std::string, QPDFObjectHandle> m_statesOfPage;
     std::vector<std::pair<FontSpec, QHash<QString, Line>>> m_lines;
+
+    // A page written before some of its texts were known.
+    struct Held
+    {
+        QPDFObjectHandle page;
+        double height = 0;
+        double alpha = 1;              // the opacity the page's content ended with
+        QList<qsizetype> indices;      // into the page's texts
+        QVector<TextRun> runs;
+    };
+    std::map<int, Held> m_held;
+    int m_written = 0;
 };
+
+} // namespace
+
+namespace {
+
+QByteArray finishDocument(QPDF &document, PageWriter &writer, const QString &title, const QString &creator,
+                          const QVector<Bookmark> &bookmarks, const Properties &properties)
+{
+    writer.finish();
+    QPDFObjectHandle info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    if (!title.isEmpty())
+        info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
+    if (!creator.isEmpty())
+        info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(creator.toStdString()));
+    document.getTrailer().replaceKey("/Info", info);
+    return finish(document, bookmarks, properties, writer.minimumVersion());
+}
 
 } // namespace
 
@@ -420,27 +515,47 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
 {
     QPDF document;
     document.emptyPDF();
-    std::string version;
+    // A model made by hand brings no shapes: its texts are shaped here.
+    PageWriter writer(document, model.shapes.get());
     try {
-        // A model made by hand brings no shapes: its texts are shaped here.
-        TextShapes own;
-        PageWriter writer(document, model.shapes ? *model.shapes : own);
         for (qsizetype i = 0; i < pages.size(); ++i) {
             reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
             writer.add(model.pages.at(pages.at(i)));
         }
-        writer.finish();
-        version = writer.minimumVersion();
+        return finishDocument(document, writer, model.title, model.creator, bookmarks, properties);
     } catch (const NotEmbeddable &) {
         return std::nullopt;
     }
-    QPDFObjectHandle info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    if (!model.title.isEmpty())
-        info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(model.title.toStdString()));
-    if (!model.creator.isEmpty())
-        info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(model.creator.toStdString()));
-    document.getTrailer().replaceKey("/Info", info);
-    return finish(document, bookmarks, properties, version);
+}
+
+struct PageStream::Private
+{
+    QPDF document;
+    std::optional<PageWriter> writer;
+};
+
+PageStream::PageStream() : d(std::make_unique<Private>())
+{
+    d->document.emptyPDF();
+    d->writer.emplace(d->document, nullptr);
+}
+
+PageStream::~PageStream() = default;
+
+void PageStream::add(const Page &page, const QList<qsizetype> &later)
+{
+    d->writer->add(page, later);
+}
+
+void PageStream::addLater(const QVector<PageText> &texts)
+{
+    d->writer->addLater(texts);
+}
+
+QByteArray PageStream::finish(const QString &title, const QString &creator, const QVector<Bookmark> &bookmarks,
+                              const Properties &properties)
+{
+    return finishDocument(d->document, *d->writer, title, creator, bookmarks, properties);
 }
 
 } // namespace reporting::pdfdocument

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout.h"
 #include "PageModel.h"
 #include "PdfDocument_p.h"
 #include "Progress.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 namespace reporting::pdfdocument {
@@ -20,5 +22,28 @@ namespace reporting::pdfdocument {
 // cannot be made, and Cancelled when the watcher, told of each page, asks to stop.
 std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &pages, const QVector<Bookmark> &bookmarks,
                                      const Properties &properties, const Progress &progress = {});
+
+// The same writer taking the pages one at a time, each shaped, drawn, deflated and
+// made objects of a document of its own as it comes; texts not known yet (page
+// numbers) come last. Everything it holds belongs to the thread that made it, which
+// alone may call it. Throws NotEmbeddable (PdfFonts_p.h) where writePages gives
+// nothing, std::exception where it throws.
+class PageStream
+{
+public:
+    PageStream();
+    ~PageStream();
+
+    // later: indices into page.texts of the texts that come with addLater.
+    void add(const Page &page, const QList<qsizetype> &later);
+    void addLater(const QVector<PageText> &texts);
+    // The finished file.
+    QByteArray finish(const QString &title, const QString &creator, const QVector<Bookmark> &bookmarks,
+                      const Properties &properties);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 } // namespace reporting::pdfdocument

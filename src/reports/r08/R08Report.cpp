@@ -179,6 +179,13 @@ reporting::PageModel R08Report::gera(const R08Parametros &parametros, const repo
     return geraPaginas(parametros, progresso);
 }
 
+reporting::PageModel R08Report::gera(const R08Parametros &parametros, const reporting::Progress &progresso,
+                                     reporting::PageSink &paginas)
+{
+    ppRel.title().setVisible(parametros.incluirMapa);
+    return geraPaginas(parametros, progresso, &paginas);
+}
+
 reporting::PageModel R08Report::geraMapa(const R08Parametros &parametros)
 {
     // The body of the report prints nothing, and no chamber asks for a page.
@@ -207,7 +214,8 @@ reporting::PageModel R08Report::geraMapa(const R08Parametros &parametros)
     return modelo;
 }
 
-reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros, const reporting::Progress &progresso)
+reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros, const reporting::Progress &progresso,
+                                            reporting::PageSink *sink)
 {
     aplicaOpcoes(parametros);
     if (ppRel.title().isVisible()) {
@@ -215,7 +223,8 @@ reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros, con
         mapa.prepara(pagina.height() - ppRel.margins().top() - ppRel.margins().bottom()
                      - ppRel.pageHeader().height() - ppRel.pageFooter().height());
     }
-    reporting::PageModel paginas = reporting::layoutReport(ppRel, progresso);
+    reporting::PageModel paginas =
+        sink ? reporting::layoutReport(ppRel, progresso, *sink) : reporting::layoutReport(ppRel, progresso);
     // Who printed which line's day, for the document properties of a file.
     const data::DataSet &mestre = m_dados.cds_Relatorio;
     paginas.author = mestre.value(QStringLiteral("USUARIO")).toString();

@@ -4,6 +4,7 @@
 #include "R08TabelaCarcacas.h"
 #include "R08TabelaResumo.h"
 #include "reporting/DataSetSource.h"
+#include "reporting/Layout.h"
 #include "reporting/PageModel.h"
 #include "reporting/Progress.h"
 #include "reporting/Report.h"
@@ -48,6 +49,10 @@ public:
     // With incluirMapa (and the command's map read) the chamber map comes first, on
     // pages of its own.
     reporting::PageModel gera(const R08Parametros &parametros, const reporting::Progress &progresso = {});
+    // The same pages handed to the sink as each is finished (a PDF written while
+    // layout goes on); the model returned keeps the rest (outline, properties).
+    reporting::PageModel gera(const R08Parametros &parametros, const reporting::Progress &progresso,
+                              reporting::PageSink &paginas);
     // The chamber map's pages alone, with the report's page header and footer.
     reporting::PageModel geraMapa(const R08Parametros &parametros);
 
@@ -91,7 +96,8 @@ private:
     void montaCabecalhoPagina();
     void montaCabecalhoCamara();
     void montaRodape();
-    reporting::PageModel geraPaginas(const R08Parametros &parametros, const reporting::Progress &progresso);
+    reporting::PageModel geraPaginas(const R08Parametros &parametros, const reporting::Progress &progresso,
+                                     reporting::PageSink *paginas = nullptr);
 
     R08Dados &m_dados;
     const R08Campos &m_campos;

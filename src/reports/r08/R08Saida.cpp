@@ -8,6 +8,7 @@
 #include "reporting/Error.h"
 #include "reporting/FileBatch.h"
 #include "reporting/Painters.h"
+#include "reporting/PdfStream.h"
 
 #include <QImage>
 #include <QtMath>
@@ -23,6 +24,21 @@
 namespace r08 {
 
 namespace {
+
+// The report as a PDF: each page written on a second core while the next ones are
+// laid out, unless the file is an archival copy or a font calls for the other writer
+// (then laid out again, whole, for it).
+QByteArray pdf(R08Report &ppRel, const R08Parametros &parametros, const reporting::PdfOptions &opcoes,
+               const reporting::Progress &progresso)
+{
+    if (!opcoes.archival) {
+        reporting::PdfStream arquivo(progresso);
+        const reporting::PageModel paginas = ppRel.gera(parametros, progresso, arquivo);
+        if (std::optional<QByteArray> conteudo = arquivo.finish(paginas))
+            return *std::move(conteudo);
+    }
+    return reporting::pdfData(ppRel.gera(parametros, progresso), opcoes, progresso);
+}
 
 void imprime(const reporting::PageModel &paginas, const QString &nome, const reporting::Progress &progresso)
 {
@@ -166,21 +182,20 @@ void geraSaidas(R08Command &command, const R08Saidas &saidas, const reporting::P
         const R08Destino &destino = *saidas.relatorio;
         R08Parametros parametros = command.parametros();
         parametros.incluirMapa = destino.mapa;
-        const reporting::PageModel paginas = ppRel->gera(parametros, progresso);
         if (destino.tipo == R08Destino::Tipo::Pdf) {
-            const QString pdf = QStringLiteral("arquivo PDF");
+            const QString arquivo = QStringLiteral("arquivo PDF");
             reporting::PdfOptions opcoes;
             opcoes.archival = destino.pdfA;
             QByteArray conteudo;
             try {
-                conteudo = reporting::pdfData(paginas, opcoes, progresso);
+                conteudo = pdf(*ppRel, parametros, opcoes, progresso);
             } catch (const reporting::Error &e) {
-                throw reporting::writeError(pdf, destino.arquivo, e.message());
+                throw reporting::writeError(arquivo, destino.arquivo, e.message());
             }
-            arquivos.add(destino.arquivo, conteudo, pdf);
+            arquivos.add(destino.arquivo, conteudo, arquivo);
         } else {
             // Paper cannot be taken back: it comes out once every file is ready.
-            imprime(paginas, destino.impressora, progresso);
+            imprime(ppRel->gera(parametros, progresso), destino.impressora, progresso);
         }
     }
     arquivos.commit();
