@@ -64,6 +64,10 @@ bool printWithDialog(QWidget *parent, const reporting::PageModel &model)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(model.title);
+    // The dialog and its printer properties start from the report's own paper, so
+    // they show a landscape report as landscape.
+    if (!model.pages.isEmpty())
+        printer.setPageLayout(reporting::pageLayoutFor(model.pages.first().size));
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, qMax(1, int(model.pages.size())));

@@ -18,6 +18,7 @@ namespace {
 
 // Work that ends sooner shows only the wait cursor.
 constexpr int kWindowAfterMs = 500;
+constexpr int kTellWaitAfterMs = 1000;
 
 // The progress window: a caption of what is happening and "Cancelar". Escape and
 // the window's close box cancel too; the window itself stays until the work stops.
@@ -45,7 +46,7 @@ public:
         layout->setContentsMargins(12, 12, 12, 12);
         layout->addWidget(text);
         layout->addLayout(buttons);
-        setFixedSize(320, 90);
+        setFixedSize(340, 100);
     }
 
     QLabel *text;
@@ -73,9 +74,9 @@ private:
 
 } // namespace
 
-ReportProgress::ReportProgress(QWidget *window, data::Connection *connection)
+ReportProgress::ReportProgress(QWidget *window, data::Connection *connection, const QString &caption)
     : m_owner(window), m_connection(connection),
-      m_caption(reporting::progressText({reporting::ProgressStep::Stage::Reading, 0}))
+      m_caption(caption.isEmpty() ? reporting::progressText({reporting::ProgressStep::Stage::Reading, 0}) : caption)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_clock.start();
@@ -98,12 +99,15 @@ reporting::Progress ReportProgress::progress()
 bool ReportProgress::step(const reporting::ProgressStep &step)
 {
     m_caption = reporting::progressText(step);
+    m_waiting.invalidate();
     attend();
     return !m_cancelled;
 }
 
 void ReportProgress::whileWaiting()
 {
+    if (!m_waiting.isValid())
+        m_waiting.start();
     attend();
     // Asked again at every pause: a request that came between two statements finds
     // the next one.
@@ -118,13 +122,26 @@ void ReportProgress::attend()
     if (!m_window && m_clock.elapsed() >= kWindowAfterMs)
         showWindow();
     if (m_window) {
-        m_text->setText(m_caption);
+        m_text->setText(text());
         // The window paints, and "Cancelar" and Escape reach it; the windows under it
         // take no input while it is shown.
         QCoreApplication::processEvents();
     } else if (escapePressedWhileBusy()) {
         m_cancelled = true;
     }
+}
+
+QString ReportProgress::text() const
+{
+    // A statement answers within a second as a rule; past that the user is told
+    // what the work is waiting for (a busy server, another station holding the
+    // data) and for how long, so that a wait can be told from a hang.
+    if (!m_waiting.isValid() || m_waiting.elapsed() < kTellWaitAfterMs)
+        return m_caption;
+    const qint64 s = m_waiting.elapsed() / 1000;
+    const QString tempo = s < 60 ? QStringLiteral("%1 s").arg(s)
+                                 : QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return m_caption + QLatin1Char('\n') + QStringLiteral("Aguardando a resposta do banco de dados há ") + tempo;
 }
 
 void ReportProgress::showWindow()

@@ -28,14 +28,17 @@ namespace forms {
 //
 // Given the connection the work reads, the same holds while one statement runs:
 // the progress window paints and hears "Cancelar" and Escape, which stop the
-// statement on the server; run the reading through reading() so that the stopped
-// statement ends the work as a stop does, not as an error.
+// statement on the server, and past a second it says how long the work has been
+// waiting for the database's answer; run the reading through reading() so that the
+// stopped statement ends the work as a stop does, not as an error.
 class ReportProgress
 {
 public:
     // The window that started the work and the connection it reads; neither is
-    // owned. The progress window is the window's child.
-    explicit ReportProgress(QWidget *window, data::Connection *connection = nullptr);
+    // owned. The progress window is the window's child. caption says what the work
+    // does until its first step (empty: the reading of a report).
+    explicit ReportProgress(QWidget *window, data::Connection *connection = nullptr,
+                            const QString &caption = QString());
     ~ReportProgress();
     ReportProgress(const ReportProgress &) = delete;
     ReportProgress &operator=(const ReportProgress &) = delete;
@@ -72,12 +75,16 @@ private:
     void whileWaiting();
     void showWindow();
     void close();
+    QString text() const;
 
     QPointer<QWidget> m_owner;
     QPointer<data::Connection> m_connection;
     std::function<void()> m_previousWait;
     QString m_caption;
     QElapsedTimer m_clock;
+    // Since when the statement under way has kept the work waiting; invalid between
+    // statements.
+    QElapsedTimer m_waiting;
     QPointer<QWidget> m_window;
     QLabel *m_text = nullptr;
     bool m_cancelled = false;

@@ -4,11 +4,13 @@
 #include "SearchSql.h"
 #include "data/UntypedText.h"
 #include "forms/HandleEvent.h"
+#include "forms/ReportProgress.h"
 #include "forms/SilentAbort.h"
 #include "forms/WindowLook.h"
 #include "forms/WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -45,7 +47,7 @@ bool isPlainEnter(const QKeyEvent *key)
 } // namespace
 
 LookupDialog::LookupDialog(data::Connection &connection, QWidget *parent)
-    : QDialog(parent), query(connection), cdsMain(&query)
+    : QDialog(parent), query(connection), cdsMain(&query), m_connection(connection)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     // A modal dialog offers the window manager no minimise or maximise: minimised, it
@@ -179,16 +181,6 @@ lookup::Condition LookupDialog::Predicado(const QString &operador, const QString
     return lookup::comparison(operador, valor);
 }
 
-LookupDialog::HourGlass::HourGlass()
-{
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-LookupDialog::HourGlass::~HourGlass()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
-
 void LookupDialog::closeData()
 {
     LookupModel::Refresh refresh(*model);
@@ -197,10 +189,14 @@ void LookupDialog::closeData()
 
 void LookupDialog::openData()
 {
+    // Before the dialog shows, the window the lookup is opened from waits.
+    QWidget *waiting = isVisible() ? this : QApplication::activeWindow();
+    forms::ReportProgress progress(waiting ? waiting : this, &m_connection, QStringLiteral("Pesquisando..."));
     {
         LookupModel::Refresh refresh(*model);
-        cdsMain.open();
+        progress.reading([this] { cdsMain.open(); });
     }
+    progress.end();
     dataOpened();
     followGrid();
 }

@@ -41,19 +41,12 @@ protected:
     LookupDialog(data::Connection &connection, QWidget *parent);
     ~LookupDialog() override;
 
-    // The hourglass pointer for as long as it lives.
-    class HourGlass
-    {
-    public:
-        HourGlass();
-        ~HourGlass();
-        HourGlass(const HourGlass &) = delete;
-        HourGlass &operator=(const HourGlass &) = delete;
-    };
-
     // Closes and opens cdsMain on the statement's current lines; the grid follows.
+    // The statement runs under the wait cursor and, when it keeps the user waiting
+    // (a busy server, another session's lock), the progress window whose "Cancelar"
+    // stops it: cdsMain stays closed and reporting::Cancelled ends the action.
     void closeData();
-    void openData(); // throws DatabaseError
+    void openData(); // throws DatabaseError, reporting::Cancelled
     virtual void dataOpened() {}
 
     // The search condition of the controls put in place of the previous one.
@@ -95,6 +88,7 @@ protected:
 
 private:
     void followGrid();
+    data::Connection &m_connection;
     QWidget *m_gridViewport;
     bool m_showing = false;
 };

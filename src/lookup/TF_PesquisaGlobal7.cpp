@@ -126,12 +126,9 @@ void TF_PesquisaGlobal7::FormShow()
 
 void TF_PesquisaGlobal7::B_LocalizaClick()
 {
-    {
-        HourGlass hourGlass;
-        placeSearchFromControls();
-        closeData();
-        openData();
-    }
+    placeSearchFromControls();
+    closeData();
+    openData();
     applySingleRowRule();
 }
 
@@ -142,7 +139,6 @@ void TF_PesquisaGlobal7::gridDoubleClick()
 
 void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 {
-    HourGlass hourGlass;
     lookup::placeOrdering(query.sql(), QLatin1String("ORDER BY ") + lookup::quotedName(model->boundField(column)));
     closeData();
     openData();

@@ -301,7 +301,6 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     }
     MontaSQL();
     {
-        HourGlass hourGlass;
         placeSearchFromControls();
         // The ORDER BY marker is a comment, so this line continues the WHERE clause.
         if (!pnlAtivo->isHidden()) {

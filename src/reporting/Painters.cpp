@@ -23,10 +23,6 @@
 
 namespace reporting {
 
-namespace {
-
-// The paper of a page: portrait dimensions plus orientation, so that 297 x 210
-// becomes A4 landscape rather than a custom size.
 QPageLayout pageLayoutFor(const QSizeF &sizeMm)
 {
     const bool landscape = sizeMm.width() > sizeMm.height();
@@ -35,6 +31,8 @@ QPageLayout pageLayoutFor(const QSizeF &sizeMm)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(), QPageLayout::Millimeter);
 }
+
+namespace {
 
 double unitsPerMmOf(const QPaintDevice &device)
 {

@@ -4,6 +4,7 @@
 #include "Progress.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 
 class QPainter;
@@ -22,6 +23,10 @@ void paintPage(QPainter &painter, const Page &page, double unitsPerMm);
 // The page as an image at the given resolution (96 dpi is 100% on screen; a zoom
 // factor z is 96 * z), on white paper.
 QImage renderPage(const Page &page, double dpi);
+
+// The paper of a page: portrait dimensions plus orientation, so that 297 x 210
+// becomes A4 landscape rather than a custom size.
+QPageLayout pageLayoutFor(const QSizeF &sizeMm);
 
 struct PdfOptions
 {

@@ -34,9 +34,7 @@ inline QString progressText(const ProgressStep &step)
 {
     switch (step.stage) {
     case ProgressStep::Stage::Reading:
-        if (step.count == 0)
-            return QStringLiteral("Consultando o banco de dados...");
-        return QStringLiteral("Consultando o banco de dados (%1)...").arg(step.count);
+        return QStringLiteral("Consultando o banco de dados...");
     case ProgressStep::Stage::LayingOut:
         return QStringLiteral("Montando a página %1...").arg(step.count);
     case ProgressStep::Stage::Printing:

@@ -11,10 +11,13 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -22,6 +25,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
+#include <optional>
 
 // Runs a test's steps once a window runs modally (it shows once its pages are made),
 // and closes the window afterwards if the steps did not (a failed check returns early
@@ -454,6 +458,22 @@ private Q_SLOTS:
 
         QTest::keyClick(m_preview->NumEdit1, Qt::Key_Escape);
         QVERIFY(!m_preview->isVisible());
+    }
+
+    // The print dialog starts from the report's paper, which its printer properties
+    // show: a landscape report reads "Paisagem" there, as it prints.
+    void printDialogStartsFromTheReportsOrientation()
+    {
+        std::optional<QPageLayout::Orientation> orientation;
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&](QDialog *dialog) {
+            if (auto *print = qobject_cast<QPrintDialog *>(dialog))
+                orientation = print->printer()->pageLayout().orientation();
+            dialog->reject();
+        });
+        QTest::mouseClick(m_preview->B_Imprime, Qt::LeftButton);
+        QVERIFY(orientation.has_value());
+        QCOMPARE(*orientation, QPageLayout::Landscape);
     }
 
     void printsTheChosenPagesThroughThePrintDialog()

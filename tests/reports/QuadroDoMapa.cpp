@@ -3,14 +3,32 @@
 #include <QRegularExpression>
 #include <cmath>
 
+namespace {
+
+// Whether the words from i on read the caption: whole, or up to a word cut with an
+// ellipsis where the tile has no room for the rest.
+bool leLegenda(const QList<pdftools::Word> &palavras, qsizetype i, int pagina, const QStringList &procurada)
+{
+    const QString reticencias = QStringLiteral("…");
+    for (qsizetype j = 0; j < procurada.size(); ++j) {
+        if (i + j >= palavras.size() || palavras.at(i + j).page != pagina)
+            return false;
+        const QString &lida = palavras.at(i + j).text;
+        if (lida.endsWith(reticencias) && lida.size() > 1 && procurada.at(j).startsWith(lida.chopped(1)))
+            return true;
+        if (lida != procurada.at(j))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> totalDoQuadro(const QList<pdftools::Word> &palavras, int pagina, const QString &camara)
 {
     const QStringList procurada = camara.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + procurada.size() <= palavras.size(); ++i) {
-        bool igual = true;
-        for (qsizetype j = 0; j < procurada.size() && igual; ++j)
-            igual = palavras.at(i + j).page == pagina && palavras.at(i + j).text == procurada.at(j);
-        if (!igual)
+    for (qsizetype i = 0; i < palavras.size(); ++i) {
+        if (!leLegenda(palavras, i, pagina, procurada))
             continue;
         const QRectF legenda = palavras.at(i).box;
         const double h = legenda.height();

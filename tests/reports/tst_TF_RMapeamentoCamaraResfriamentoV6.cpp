@@ -21,24 +21,28 @@
 #include "reports/r08/R08Report.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <QScopeGuard>
 #include <QtTest>
 #include <utility>
 
@@ -257,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(w.chkExibirConformePara->text(), QStringLiteral("Exibir Conforme Para"));
         QCOMPARE(w.chkExibirAssinatura->text(), QStringLiteral("Exibir Assinaturas"));
         QCOMPARE(w.chkIncluirCamaraSequestro->text(), QStringLiteral("Incluir Câmaras Sequestro"));
-        QCOMPARE(w.chkIncluirMapa->text(), QStringLiteral("Incluir Mapa das Câmaras"));
+        QCOMPARE(w.chkIncluirMapa->text(), QStringLiteral("Incluir &Mapa das Câmaras"));
         QVERIFY(w.chkExibirConformePara->isChecked());
         QVERIFY(!w.chkExibirAssinatura->isChecked());
         QVERIFY(!w.chkIncluirCamaraSequestro->isChecked());
@@ -842,7 +846,7 @@ private Q_SLOTS:
         clica(w.B_Visualiza);
         disconnect(slow);
         QVERIFY(cancelled);
-        QVERIFY2(QRegularExpression(QStringLiteral("^Consultando o banco de dados \\(\\d+\\)\\.\\.\\.$")).match(caption).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^Consultando o banco de dados\\.\\.\\.(\\nAguardando a resposta do banco de dados há \\d+ s)?$")).match(caption).hasMatch(),
                  qPrintable(caption));
         QCOMPARE(previews, 0);
         QCOMPARE(answerer.texts(), QStringList());
@@ -854,12 +858,25 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts(), QStringList());
     }
 
-    // A statement held up for good (another session locks what the report reads):
-    // the progress window still paints, and its "Cancelar" stops the statement on the
-    // server, with nothing shown; once the lock is gone the same window previews.
+    // A statement held up for good (another session locks what it reads), behind
+    // Visualiza or a lookup: the progress window still paints, says what it waits
+    // for and since when, and its "Cancelar" stops the statement on the server while
+    // the lock still holds; nothing is shown and the window works again at once.
+    void cancelarParaAInstrucaoEmAndamento_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("legendaInicial");
+        QTest::newRow("Visualiza") << QStringLiteral("B_Visualiza") << QStringLiteral("Consultando o banco de dados...");
+        QTest::newRow("pesquisa de destinos") << QStringLiteral("b_pesquisaDestino") << QStringLiteral("Pesquisando...");
+    }
+
     void cancelarParaAInstrucaoEmAndamento()
     {
+        QFETCH(QString, botao);
+        QFETCH(QString, legendaInicial);
         Janela &w = *m_janela;
+        QToolButton *botaoDaJanela = w.findChild<QToolButton *>(botao);
+        QVERIFY(botaoDaJanela);
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
         const bool servidor = m_db->engine() == data::Engine::PostgreSQL;
         const std::unique_ptr<data::Connection> outra = m_db->connection();
@@ -874,7 +891,7 @@ private Q_SLOTS:
         if (servidor) {
             executa(QStringLiteral("SET idle_in_transaction_session_timeout = 20000"));
             executa(QStringLiteral("BEGIN"));
-            executa(QStringLiteral("LOCK TABLE voran_pec.registro_abate IN ACCESS EXCLUSIVE MODE"));
+            executa(QStringLiteral("LOCK TABLE voran_pec.registro_abate, voran_pec.destino_abate IN ACCESS EXCLUSIVE MODE"));
         } else {
             executa(QStringLiteral("BEGIN EXCLUSIVE"));
         }
@@ -892,7 +909,8 @@ private Q_SLOTS:
         };
         const auto liberaNoFim = qScopeGuard(libera);
 
-        // Clicks "Cancelar" once the progress window has painted.
+        // Clicks "Cancelar" once the progress window has painted and says how long
+        // it has waited.
         QPointer<QWidget> progresso;
         int pinturas = 0;
         QString legenda;
@@ -907,25 +925,30 @@ private Q_SLOTS:
             }
             if (pinturas == 0 || !legenda.isEmpty())
                 return;
-            legenda = progresso->findChild<QLabel *>(QStringLiteral("lblProgresso"))->text();
+            const QString texto = progresso->findChild<QLabel *>(QStringLiteral("lblProgresso"))->text();
+            if (!texto.contains(QStringLiteral("Aguardando")))
+                return;
+            legenda = texto;
             QTest::mouseClick(progresso->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
         });
         observador.start(20);
-        int previews = 0;
+        int janelas = 0;
         ModalAnswerer answerer;
-        contaVisualizacoes(answerer, previews);
-        clica(w.B_Visualiza);
+        contaVisualizacoes(answerer, janelas);
+        clica(botaoDaJanela);
         observador.stop();
         QVERIFY2(libera(), "the work stopped while the lock was held");
         QVERIFY(pinturas > 0);
-        QVERIFY2(legenda.startsWith(QStringLiteral("Consultando o banco de dados")), qPrintable(legenda));
-        QCOMPARE(previews, 0);
+        const QRegularExpression esperada(QRegularExpression::escape(legendaInicial)
+                                          + QStringLiteral("\\nAguardando a resposta do banco de dados há \\d+ s"));
+        QVERIFY2(esperada.match(legenda).hasMatch(), qPrintable(legenda));
+        QCOMPARE(janelas, 0);
         QCOMPARE(answerer.texts(), QStringList());
         QVERIFY(!QApplication::overrideCursor());
         QTRY_VERIFY(!progresso);
 
-        clica(w.B_Visualiza);
-        QCOMPARE(previews, 1);
+        clica(botaoDaJanela);
+        QCOMPARE(janelas, 1);
         QCOMPARE(answerer.texts(), QStringList());
     }
 
@@ -1091,6 +1114,29 @@ private Q_SLOTS:
         QVERIFY(banco.open(QIODevice::ReadOnly));
         QVERIFY(banco.readAll() == antes);
         QVERIFY(w.isVisible());
+    }
+
+    // "Incluir Mapa das Câmaras" answers to Alt+M, a key that no other control or
+    // menu of the window takes.
+    void atalhoDoMapa()
+    {
+        Janela &w = *m_janela;
+        QStringList teclas;
+        for (const QAbstractButton *b : w.findChildren<QAbstractButton *>())
+            teclas << QKeySequence::mnemonic(b->text()).toString();
+        for (const QLabel *l : w.findChildren<QLabel *>())
+            teclas << QKeySequence::mnemonic(l->text()).toString();
+        for (const QAction *a : w.findChildren<QAction *>())
+            for (const QKeySequence &k : a->shortcuts())
+                teclas << k.toString();
+        teclas.removeAll(QString());
+        QCOMPARE(teclas.count(QStringLiteral("Alt+M")), 1);
+        QCOMPARE(QSet<QString>(teclas.cbegin(), teclas.cend()).size(), teclas.size());
+        const bool antes = w.chkIncluirMapa->isChecked();
+        w.edtDestinos->setFocus();
+        QTest::keyClick(w.edtDestinos, Qt::Key_M, Qt::AltModifier);
+        QTRY_COMPARE(w.chkIncluirMapa->isChecked(), !antes);
+        w.chkIncluirMapa->setChecked(antes);
     }
 
     // "Incluir Mapa das Câmaras" puts the chamber map first in the printout, with its

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(QFile::exists(pdf));
         // Each step rewrites the one line; the last erases it.
-        for (const QString &passo : {QStringLiteral("\rConsultando o banco de dados (1)...\033[K"),
+        for (const QString &passo : {QStringLiteral("\rConsultando o banco de dados...\033[K"),
                                      QStringLiteral("\rMontando a página 1...\033[K"),
                                      QStringLiteral("\rImprimindo a página 2...\033[K")})
             QVERIFY2(tela.contains(passo), qPrintable(tela.toHtmlEscaped()));

@@ -6,6 +6,7 @@
 #include "reporting/DisplayFormat.h"
 #include "reporting/Report.h"
 #include "reporting/SubReport.h"
+#include "reporting/TextMetrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,24 @@ namespace {
 constexpr double kLargura = 92.0;
 constexpr double kAltura = 40.0;
 constexpr double kEspaco = 3.0; // between tiles, at full size
-constexpr double kEscalaMinima = 0.5;
+// No text of the map is printed smaller than this: below it a map on paper is not
+// read. The tile's smallest texts are kPontosMenores at full size, which sets how
+// far the tiles may shrink; more chambers than fit then take more pages.
+constexpr double kPontosMinimos = 6.0;
+constexpr double kPontosMenores = 7.0;
+constexpr double kEscalaMinima = kPontosMinimos / kPontosMenores;
+// The legend: rows of a swatch and its destination's code beside it, from
+// kInicioLegenda to the right edge, as many rows as the codes need.
 constexpr double kAlturaLegenda = 8.0;
-constexpr double kLarguraLegenda = 16.0; // one destination in the legend
+constexpr double kLinhaLegenda = 4.5;
+constexpr double kInicioLegenda = 85.0;
+constexpr double kAmostra = 7.0;  // swatch width
+constexpr double kPontosLegenda = 7.0;
+// The caption's box at full size: two lines of text where one does not hold it.
+constexpr double kTopoLegendaCamara = 0.5;
+constexpr double kLarguraLegendaCamara = 60.0;
+constexpr double kAlturaLegendaCamara = 5.9;
+constexpr double kPontosLegendaCamara = 10.0;
 
 QString numero(int valor)
 {
@@ -45,17 +61,27 @@ R08MapaCamaras::R08MapaCamaras(reporting::Band &banda, R08MapaDados &dados, cons
 
 reporting::BarElement::Segment R08MapaCamaras::aparencia(int destino)
 {
-    // Fills of different lightness and hatchings that differ from a neighbour's, so
-    // that the parts stay apart in grey as well.
-    static const QColor cores[] = {QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b), QColor(0x59, 0xa1, 0x4f),
-                                   QColor(0xed, 0xc9, 0x48), QColor(0xb0, 0x7a, 0xa1), QColor(0x76, 0xb7, 0xb2),
-                                   QColor(0xe1, 0x57, 0x59), QColor(0x9c, 0x75, 0x5f)};
+    // On a black-and-white printer a colour is only its lightness: the fills take
+    // four clearly different lightness steps, and each step pairs with a different
+    // hatching for every round of four, so that the first 24 destinations differ in
+    // grey by lightness or by hatching, and neighbours in both. The hue, which only a
+    // colour printer shows, turns by the golden angle.
+    static const double luminancias[] = {0.86, 0.64, 0.42, 0.22};
     using Hatch = reporting::BarElement::Hatch;
     static const Hatch hachuras[] = {Hatch::None, Hatch::Diagonal, Hatch::Horizontal,
                                      Hatch::BackDiagonal, Hatch::Vertical, Hatch::Cross};
+    const int degrau = destino % int(std::size(luminancias));
+    const int rodada = destino / int(std::size(luminancias));
+    const double matiz = std::fmod(0.58 + destino * 0.381966, 1.0);
+    const auto luminancia = [](const QColor &c) { return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF(); };
+    double baixo = 0, alto = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double meio = (baixo + alto) / 2;
+        (luminancia(QColor::fromHslF(matiz, 0.55, meio)) < luminancias[degrau] ? baixo : alto) = meio;
+    }
     reporting::BarElement::Segment s;
-    s.fill = cores[destino % std::size(cores)];
-    s.hatch = hachuras[destino % std::size(hachuras)];
+    s.fill = QColor::fromHslF(matiz, 0.55, (baixo + alto) / 2).toRgb();
+    s.hatch = hachuras[(degrau + rodada) % int(std::size(hachuras))];
     return s;
 }
 
@@ -64,10 +90,54 @@ void R08MapaCamaras::montaLegenda()
     reporting::Band &cabecalho = m_mapa->columnHeader();
     cabecalho.setHeight(kAlturaLegenda);
     rotulo(cabecalho, QStringLiteral("Mapa das Câmaras"), 0, 1, 60, 11, true);
-    rotulo(cabecalho, QStringLiteral("Habilitações:"), 62, 1.8, 22, 8, true);
-    m_legenda = &cabecalho.addBar(QRectF(85, 1, kLarguraLegenda, 5));
-    m_legenda->font().pointSize = 7;
-    m_legenda->font().bold = true;
+    m_habilitacoes = &rotulo(cabecalho, QStringLiteral("Habilitações:"), 62, 1.8, 22, 8, true);
+}
+
+void R08MapaCamaras::montaItensLegenda()
+{
+    const QStringList &destinos = m_dados.destinos();
+    reporting::Band &cabecalho = m_mapa->columnHeader();
+    while (m_itensLegenda.size() < std::size_t(destinos.size())) {
+        reporting::BarElement &amostra = cabecalho.addBar(QRectF(0, 0, kAmostra, 3.6));
+        reporting::TextElement &sigla = rotulo(cabecalho, QString(), 0, 0, 1, kPontosLegenda, true);
+        m_itensLegenda.push_back({&amostra, &sigla});
+    }
+    // Each code whole beside its swatch, in as many rows as they need.
+    reporting::FontSpec fonte;
+    fonte.pointSize = kPontosLegenda;
+    fonte.bold = true;
+    const reporting::TextMetrics medida(fonte);
+    double x = kInicioLegenda;
+    double y = 1.2;
+    for (std::size_t i = 0; i < m_itensLegenda.size(); ++i) {
+        const ItemLegenda &item = m_itensLegenda.at(i);
+        const bool usado = i < std::size_t(destinos.size());
+        item.amostra->setVisible(usado);
+        item.sigla->setVisible(usado);
+        if (!usado)
+            continue;
+        const QString &codigo = destinos.at(qsizetype(i));
+        const double largura = medida.width(codigo) + 0.5;
+        const double passo = kAmostra + 1 + largura + 3;
+        if (x > kInicioLegenda && x + passo - 3 > kLarguraUtil) {
+            x = kInicioLegenda;
+            y += kLinhaLegenda;
+        }
+        reporting::BarElement::Segment s = aparencia(int(i));
+        s.value = 1;
+        item.amostra->setSegments({s});
+        item.amostra->setRect(QRectF(x, y, kAmostra, 3.6));
+        item.sigla->setCaption(codigo);
+        item.sigla->setRect(QRectF(x + kAmostra + 1, y + 0.1, largura, altura(kPontosLegenda)));
+        x += passo;
+    }
+    cabecalho.setHeight(std::max(kAlturaLegenda, y + kLinhaLegenda + 2));
+    m_habilitacoes->setVisible(!destinos.isEmpty());
+}
+
+double R08MapaCamaras::alturaLegenda() const
+{
+    return m_mapa->columnHeader().height();
 }
 
 template<class T> T &R08MapaCamaras::escalavel(T &elemento, double pontos)
@@ -83,7 +153,13 @@ void R08MapaCamaras::montaQuadro()
 
     escalavel(caixa(quadro, 0, 0, kLargura, kAltura));
     escalavel(caixa(quadro, 0.2, 0.2, kLargura - 0.4, 6.5, prata(), QColor()));
-    escalavel(campo(quadro, QStringLiteral("CAMARA"), 1.5, 1.2, 60, 10, true), 10);
+    // The caption is set per tile (ajustaLegendaCamara): whole, on one line or two,
+    // in the largest size that holds it.
+    m_legendaCamara = &escalavel(quadro.addMemo(QRectF(1.5, kTopoLegendaCamara, kLarguraLegendaCamara,
+                                                       kAlturaLegendaCamara)));
+    m_legendaCamara->setStretches(false);
+    m_legendaCamara->font().bold = true;
+    m_legendaCamara->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     escalavel(caixa(quadro, 63, 0.2, kLargura - 63.2, 6.5, Qt::black, QColor()));
     escalavel(valor(quadro, QStringLiteral("MATURACAO"), 63, 1.8, kLargura - 63.2, 7, true, Qt::AlignHCenter), 7)
         .setColor(Qt::white);
@@ -100,7 +176,7 @@ void R08MapaCamaras::montaQuadro()
     m_ocupacao = &escalavel(quadro.addBar(QRectF(44, 17, 46, 2.6)));
     m_ocupacao->setBackground(QColor(0xee, 0xee, 0xee));
 
-    m_destinos = &escalavel(quadro.addBar(QRectF(2, 21, kLargura - 4, 6)), 7);
+    m_destinos = &escalavel(quadro.addBar(QRectF(2, 21, kLargura - 4, 6)), kPontosMenores);
     m_destinos->font().bold = true;
 
     m_lotes = &escalavel(rotulo(quadro, QString(), 2, 28.5, 24, 7), 7);
@@ -111,23 +187,34 @@ void R08MapaCamaras::montaQuadro()
 
 void R08MapaCamaras::prepara(double areaHeight)
 {
+    montaItensLegenda();
     const int n = std::max(1, int(m_dados.camaras().size()));
-    const double area = areaHeight - kAlturaLegenda;
+    const double area = areaHeight - alturaLegenda();
     const auto escalaDe = [](int colunas) {
         return std::min(1.0, (kLarguraUtil - (colunas - 1) * kEspaco) / (colunas * kLargura));
     };
-    // From three tiles a row (full size) to the least size, the first grid that holds
-    // every tile on one page; at the least size the map runs on to more pages.
+    const auto cabem = [area](int colunas, double escala, int n) {
+        return ((n + colunas - 1) / colunas) * (kAltura * escala + kEspaco) <= area + 1e-6;
+    };
+    // From three tiles a row (full size) on, the first grid that holds every tile on
+    // one page; where a row of one more tile would be too small to read, the tiles
+    // of this row shrink as far as they must, down to the least size, past which
+    // the map runs on to more pages.
     int colunas = 3;
     double escala = escalaDe(colunas);
-    while (escala > kEscalaMinima) {
-        const int linhas = (n + colunas - 1) / colunas;
-        if (linhas * (kAltura * escala + kEspaco) <= area + 1e-6)
-            break;
+    while (!cabem(colunas, escala, n)) {
         const double menor = escalaDe(colunas + 1);
         if (menor < kEscalaMinima) {
-            escala = kEscalaMinima;
-            colunas = int((kLarguraUtil + kEspaco) / (kLargura * kEscalaMinima + kEspaco));
+            const int linhas = (n + colunas - 1) / colunas;
+            const double numaPagina = (area / linhas - kEspaco) / kAltura - 1e-6;
+            if (numaPagina >= kEscalaMinima) {
+                escala = std::min(numaPagina, escala);
+                break;
+            }
+            // Several pages: as many rows a page as the least size gives, and the
+            // tiles as large as those rows allow.
+            const int porPagina = std::max(1, int((area + 1e-6) / (kAltura * kEscalaMinima + kEspaco)));
+            escala = std::clamp((area / porPagina - kEspaco) / kAltura - 1e-6, kEscalaMinima, escala);
             break;
         }
         ++colunas;
@@ -145,28 +232,51 @@ void R08MapaCamaras::prepara(double areaHeight)
         const QRectF &b = e.base;
         e.elemento->setRect(QRectF(b.x() * escala, b.y() * escala, b.width() * escala, b.height() * escala));
         if (e.pontos > 0) {
+            const double pontos = std::max(kPontosMinimos, e.pontos * escala);
             if (e.elemento->kind() == reporting::Element::Kind::Bar)
-                static_cast<reporting::BarElement *>(e.elemento)->font().pointSize = e.pontos * escala;
+                static_cast<reporting::BarElement *>(e.elemento)->font().pointSize = pontos;
             else
-                static_cast<reporting::TextElement *>(e.elemento)->font().pointSize = e.pontos * escala;
+                static_cast<reporting::TextElement *>(e.elemento)->font().pointSize = pontos;
         }
     }
 
-    m_unidade->setCaption(R08MapaDados::unidade(m_campos));
-    const QStringList &destinos = m_dados.destinos();
-    QVector<reporting::BarElement::Segment> legenda;
-    for (int i = 0; i < destinos.size(); ++i) {
-        reporting::BarElement::Segment s = aparencia(i);
-        s.value = 1;
-        s.label = destinos.at(i);
-        legenda.append(s);
+    m_unidade->setCaption(m_campos.considerar_carcaca_A_AB != 0 ? QStringLiteral("meias carcaças")
+                                                                : QStringLiteral("carcaças"));
+}
+
+void R08MapaCamaras::ajustaLegendaCamara(const QString &texto)
+{
+    // Whole first: on one line or broken at words over two, in the largest size
+    // from the full one down to the least; a caption that holds at no size keeps
+    // the lines that fit at the least size, the last one ending in an ellipsis.
+    const QRectF caixa = m_legendaCamara->rect();
+    reporting::FontSpec fonte = m_legendaCamara->font();
+    const double maior = std::max(kPontosMinimos, kPontosLegendaCamara * m_escala);
+    for (double pontos = maior; pontos >= kPontosMinimos - 1e-9; pontos -= 0.5) {
+        fonte.pointSize = std::max(kPontosMinimos, pontos);
+        const reporting::TextMetrics medida(fonte);
+        const QStringList linhas = medida.wrap(texto, caixa.width(), false);
+        const QStringList palavras = texto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool palavrasInteiras = std::none_of(palavras.cbegin(), palavras.cend(), [&](const QString &p) {
+            return medida.width(p) > caixa.width();
+        });
+        if (palavrasInteiras && linhas.size() * medida.lineHeight() <= caixa.height() + 1e-6) {
+            m_legendaCamara->font().pointSize = fonte.pointSize;
+            m_legendaCamara->setCaption(texto);
+            return;
+        }
     }
-    m_legenda->setSegments(legenda);
-    const double espaco = kLarguraUtil - m_legenda->rect().left();
-    m_legenda->setRect(QRectF(m_legenda->rect().left(), m_legenda->rect().top(),
-                              std::min(espaco, kLarguraLegenda * std::max<qsizetype>(1, destinos.size())),
-                              m_legenda->rect().height()));
-    m_legenda->setVisible(!destinos.isEmpty());
+    fonte.pointSize = kPontosMinimos;
+    const reporting::TextMetrics medida(fonte);
+    const int cabem = std::max(1, int((caixa.height() + 1e-6) / medida.lineHeight()));
+    QStringList linhas = medida.wrap(texto, caixa.width(), false).mid(0, cabem);
+    const QString reticencias = QStringLiteral("…");
+    QString ultima = linhas.isEmpty() ? QString() : linhas.takeLast();
+    while (!ultima.isEmpty() && medida.width(ultima + reticencias) > caixa.width())
+        ultima.chop(1);
+    linhas.append(ultima.trimmed() + reticencias);
+    m_legendaCamara->font().pointSize = kPontosMinimos;
+    m_legendaCamara->setCaption(linhas.join(QLatin1Char('\n')));
 }
 
 void R08MapaCamaras::ppDetailBandMapaBeforePrint()
@@ -174,6 +284,7 @@ void R08MapaCamaras::ppDetailBandMapaBeforePrint()
     if (m_dados.camaras().isEmpty())
         return;
     const R08MapaDados::Camara &c = m_dados.atual();
+    ajustaLegendaCamara(c.camara);
     m_caixaSequestro->setVisible(c.sequestro);
     m_sequestro->setVisible(c.sequestro);
 

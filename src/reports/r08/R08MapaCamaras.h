@@ -31,13 +31,14 @@ class R08MapaCamaras
 public:
     R08MapaCamaras(reporting::Band &banda, R08MapaDados &dados, const R08Campos &campos);
 
-    // Sizes the tiles for the chambers of the map: the largest that put every tile
-    // on one page of areaHeight millimetres (the page less its header and footer),
-    // down to a least size that stays readable, past which the map takes more pages.
+    // Lays the legend out for the day's destinations and sizes the tiles for the
+    // chambers of the map: the largest that put every tile on one page of
+    // areaHeight millimetres (the page less its header and footer), down to the
+    // least size whose texts stay readable, past which the map takes more pages.
     void prepara(double areaHeight);
 
     // The colour and hatching of the n-th destination of the day, the same on every
-    // tile and in the legend.
+    // tile and in the legend; the first 24 differ in grey as well.
     static reporting::BarElement::Segment aparencia(int destino);
 
     reporting::SubReport *ppSubReportMapa = nullptr;
@@ -46,7 +47,10 @@ public:
 
 private:
     void montaLegenda();
+    void montaItensLegenda();
+    double alturaLegenda() const;
     void montaQuadro();
+    void ajustaLegendaCamara(const QString &texto);
     void ppDetailBandMapaBeforePrint();
     // Remembers an element's place (and its text's size) at full scale.
     template<class T> T &escalavel(T &elemento, double pontos = 0);
@@ -62,7 +66,14 @@ private:
     const R08Campos &m_campos;
     reporting::Report *m_mapa = nullptr;
     std::vector<Escalavel> m_quadro;
-    reporting::BarElement *m_legenda = nullptr;
+    struct ItemLegenda
+    {
+        reporting::BarElement *amostra;
+        reporting::TextElement *sigla;
+    };
+    std::vector<ItemLegenda> m_itensLegenda;
+    reporting::TextElement *m_habilitacoes = nullptr;
+    reporting::TextElement *m_legendaCamara = nullptr;
     reporting::TextElement *m_unidade = nullptr;
     reporting::ShapeElement *m_caixaSequestro = nullptr;
     reporting::TextElement *m_sequestro = nullptr;

@@ -7,7 +7,6 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Query.h"
-#include "database/RotinasBanco.h"
 
 #include <QHash>
 #include <algorithm>
@@ -34,12 +33,17 @@ void R08MapaDados::abre(data::Connection &connection, const R08Parametros &param
 {
     limpa();
     data::Query q = consulta(connection, QStringLiteral("CamarasMapa"));
-    // A plant whose chamber table has no capacity gets a map of counts alone.
-    if (temCapacidade(connection))
-        database::SubstituiSQL(q, QStringLiteral("CAST(NULL AS INTEGER) CAPACIDADE"),
-                               QStringLiteral("C.CAPACIDADE CAPACIDADE"));
     defineFiltros(q, parametros.idLinhaProducao.value_or(0), parametros.dataAbate, campos);
     const data::DataSet linhas = q.open();
+
+    // A plant whose chamber table has no capacity gets a map of counts alone; where
+    // it has one, every tile shows it, a chamber with no halves as well.
+    QHash<double, int> capacidades;
+    if (temCapacidade(connection)) {
+        const data::DataSet c = consulta(connection, QStringLiteral("CapacidadeCamaras")).open();
+        for (int i = 0; i < c.recordCount(); ++i)
+            capacidades.insert(c.valueAt(i, 0).toDouble(), c.valueAt(i, 1).toInt());
+    }
 
     QHash<double, Camara> porId;
     QStringList destinos;
@@ -53,11 +57,7 @@ void R08MapaDados::abre(data::Connection &connection, const R08Parametros &param
             c.camara = campo(i, "CAMARA").toString();
             c.lotes = campo(i, "LOTES").toInt();
             c.fechamento = campo(i, "DATA_FECHAMENTO_CAMARA").toDateTime();
-            c.maturacao = campo(i, "MATURACAO").toInt() == 1;
             c.sequestro = campo(i, "SEQUESTRO").toInt() == 1;
-            const QVariant capacidade = campo(i, "CAPACIDADE");
-            if (!capacidade.isNull() && capacidade.toInt() > 0)
-                c.capacidade = capacidade.toInt();
         }
         const Destino d{campo(i, "DESTINO").toString(), campo(i, "METADES").toInt()};
         c.metades += d.metades;
@@ -70,8 +70,10 @@ void R08MapaDados::abre(data::Connection &connection, const R08Parametros &param
     std::sort(destinos.begin(), destinos.end());
 
     // One tile per chamber page, in the pages' order; a chamber whose page lists no
-    // half still has its tile, with its header's caption and state.
+    // half still has its tile, with its header's caption and state. The maturation
+    // is the one the chamber page prints: that of the chamber's first row.
     const int id = mestre.fieldIndex(QStringLiteral("ID_CAMARA"));
+    const int maturacao = mestre.fieldIndex(QStringLiteral("DESC_MATURACAO"));
     for (int i = 0; i < mestre.recordCount(); ++i) {
         const double idCamara = mestre.valueAt(i, id).toDouble();
         if (std::any_of(m_camaras.cbegin(), m_camaras.cend(),
@@ -82,9 +84,10 @@ void R08MapaDados::abre(data::Connection &connection, const R08Parametros &param
             c.idCamara = idCamara;
             c.camara = mestre.valueAt(i, mestre.fieldIndex(QStringLiteral("CAMARA"))).toString();
             c.fechamento = mestre.valueAt(i, mestre.fieldIndex(QStringLiteral("DATA_FECHAMENTO_CAMARA"))).toDateTime();
-            c.maturacao = mestre.valueAt(i, mestre.fieldIndex(QStringLiteral("DESC_MATURACAO"))).toString()
-                          == QStringLiteral("MATURAÇÃO");
         }
+        c.maturacao = mestre.valueAt(i, maturacao).toString() == QStringLiteral("MATURAÇÃO");
+        if (const auto capacidade = capacidades.constFind(idCamara); capacidade != capacidades.cend())
+            c.capacidade = *capacidade;
         m_camaras.append(c);
     }
     m_destinos = destinos;

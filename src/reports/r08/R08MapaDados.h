@@ -34,11 +34,11 @@ public:
         double idCamara = 0;
         QString camara;             // "3 - Câmara Três", as the chamber header prints it
         int metades = 0;            // the chamber page's total
-        int lotes = 0;              // the lots the chamber header lists
+        int lotes = 0;              // the lots of the halves counted in metades
         int naoConformes = 0;
         int comAnomalias = 0;       // halves with an anomaly in the chamber
         QDateTime fechamento;       // null: open
-        bool maturacao = false;
+        bool maturacao = false;     // as the chamber page prints it
         bool sequestro = false;     // a quarantine chamber
         std::optional<int> capacidade;
         QVector<Destino> destinos;  // by sigla; they add up to metades

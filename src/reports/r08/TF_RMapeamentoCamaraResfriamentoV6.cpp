@@ -213,7 +213,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::criaControles()
     chkIncluirCamaraSequestro = checkBox(this, QStringLiteral("chkIncluirCamaraSequestro"),
                                          QStringLiteral("Incluir Câmaras Sequestro"), false, 404);
     // Off unless asked for: the printed report stays as it always was.
-    chkIncluirMapa = checkBox(this, QStringLiteral("chkIncluirMapa"), QStringLiteral("Incluir Mapa das Câmaras"),
+    // Alt+M: no other control or menu of the window answers to it.
+    chkIncluirMapa = checkBox(this, QStringLiteral("chkIncluirMapa"), QStringLiteral("Incluir &Mapa das Câmaras"),
                               false, 356, 290);
 
     const QList<QWidget *> ordem{DBLookupComboBoxLinha, cxDateEditDataAbate,       edtDestinos,
@@ -271,7 +272,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
     cxDateEditDataAbate->setDate(QDate::currentDate());
     // The list holds the current company's lines first: its first row is the
     // company's first line, whose report settings the command core reads now.
-    const std::optional<double> primeiraLinha = m_comando->abreLinhasProducao();
+    std::optional<double> primeiraLinha;
+    aguardaBanco([&] { primeiraLinha = m_comando->abreLinhasProducao(); });
     DBLookupComboBoxLinha->setList(m_comando->dados().cds_LinhaProducao, QStringLiteral("ID_LINHA_PRODUCAO"),
                                    QStringLiteral("DESCRICAO"));
     DBLookupComboBoxLinha->setKeyValue(primeiraLinha ? QVariant(*primeiraLinha) : QVariant());
@@ -281,7 +283,17 @@ void TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinhaCloseUp(QObject *)
 {
     const QVariant linha = DBLookupComboBoxLinha->keyValue();
     if (!linha.isNull())
-        m_comando->escolheLinha(linha.toDouble());
+        aguardaBanco([&] { m_comando->escolheLinha(linha.toDouble()); });
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::aguardaBanco(const std::function<void()> &trabalho)
+{
+    // The statements of a lookup and of the production-line list wait as a report's
+    // do: the wait cursor, then the progress window whose "Cancelar" stops them, the
+    // window kept in sight and the action ended without a word when stopped.
+    forms::ReportProgress espera(this, &m_connection, QStringLiteral("Pesquisando..."));
+    espera.reading(trabalho);
+    espera.end();
 }
 
 std::optional<double> TF_RMapeamentoCamaraResfriamentoV6::empresaDaLinha() const
@@ -327,7 +339,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::confereDataDoAbate()
 void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 {
     confereDataDoAbate();
-    m_comando->preencheChave(r08::ChaveClausula::Destinos, edtDestinos->toPlainText(), false);
+    aguardaBanco([&] { m_comando->preencheChave(r08::ChaveClausula::Destinos, edtDestinos->toPlainText(), false); });
     pesquisa(r08::sqlPesquisaDestino(), edtDestinos, &TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit);
 }
 
@@ -339,7 +351,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
         forms::showWarning(this, kSemDataDoAbate);
         return;
     }
-    m_comando->preencheChave(r08::ChaveClausula::Lotes, edtLote->toPlainText(), true);
+    aguardaBanco([&] { m_comando->preencheChave(r08::ChaveClausula::Lotes, edtLote->toPlainText(), true); });
     pesquisa(r08::sqlPesquisaLote(m_connection.dialect(), empresaDaLinha(), data), edtLote,
              &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
 }
@@ -347,7 +359,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
 {
     confereDataDoAbate();
-    m_comando->preencheChave(r08::ChaveClausula::Camaras, edtCamara->toPlainText(), true);
+    aguardaBanco([&] { m_comando->preencheChave(r08::ChaveClausula::Camaras, edtCamara->toPlainText(), true); });
     // Without a date the chamber list is that of the zero day, which opened no chamber.
     QDate data = cxDateEditDataAbate->date();
     if (!data.isValid())

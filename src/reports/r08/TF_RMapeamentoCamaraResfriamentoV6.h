@@ -4,6 +4,7 @@
 #include "forms/TCF_Print_Form7.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -99,6 +100,7 @@ private:
     // A complete date text that is no real date is refused: a warning naming the
     // text, the focus back in the editor, and the action that met it ends quietly.
     void confereDataDoAbate();
+    void aguardaBanco(const std::function<void()> &trabalho);
     // The company of the line that is current in the production-line list.
     std::optional<double> empresaDaLinha() const;
     r08::R08Parametros parametros() const;

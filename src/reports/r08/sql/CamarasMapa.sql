@@ -1,16 +1,16 @@
 -- The chamber map: one row per chamber and destination of its halves. The halves
 -- and the chamber total are those of the carcass list (the chamber page's total);
--- the lots are those the chamber header lists (final classification, classified
--- registers only). Chambers: active, of the allowed types, the chosen ones under
--- key 1 or every chamber when key 1 is empty. The state comes from the chamber's
--- openings of the date: closed when it has openings and every one of them is
--- closed (at the latest closing time), else open. The capacity line is replaced by
--- the chamber's own column where the chamber table has one.
+-- the lots are the lots of those same halves, so that a tile's lots never leave out
+-- the lot of a half it counts. Chambers: active, of the allowed types, the chosen
+-- ones under key 1 or every chamber when key 1 is empty. The state comes from the
+-- chamber's openings of the date: closed when it has openings and every one of them
+-- is closed (at the latest closing time), else open.
 WITH METADE AS (
 #include Metades.sql
 ),
 MEIA AS (SELECT H.ID_CAMARA ID_CAMARA,
                 DA.SIGLA SIGLA,
+                H.SEQ_LOTE SEQ_LOTE,
                 H.NAO_CONFORME NAO_CONFORME,
                 CASE WHEN COALESCE(SUBSTR(VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(H.ID_REGISTRO_ABATE, 'CAM', 0, 0, H.BANDA), 1, 40), '') = ''
                      THEN 0 ELSE 1 END COM_ANOMALIA
@@ -19,17 +19,13 @@ MEIA AS (SELECT H.ID_CAMARA ID_CAMARA,
           WHERE H.CODIGO_EMPRESA = H.EMPRESA_LINHA
             AND (((:filtrarProcedencia = 1) AND DA.SIGLA IN (SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = :CHAVE_DESTINOS)) OR
                  (:filtrarProcedencia = 0))),
-METADE_DO_LOTE AS (
-#include MetadesDosLotes.sql
-),
 LOTE AS (SELECT ID_CAMARA, COUNT(DISTINCT SEQ_LOTE) LOTES
-           FROM METADE_DO_LOTE
+           FROM MEIA
           GROUP BY ID_CAMARA),
 ABERTURA AS (SELECT HH.ID_CAMARA ID_CAMARA,
                     COUNT(*) ABERTURAS,
                     COUNT(HH.DATA_FECHAMENTO_CAMARA) FECHAMENTOS,
-                    MAX(HH.DATA_FECHAMENTO_CAMARA) DATA_FECHAMENTO_CAMARA,
-                    MAX(CASE WHEN HH.MATURACAO = 1 THEN 1 ELSE 0 END) MATURACAO
+                    MAX(HH.DATA_FECHAMENTO_CAMARA) DATA_FECHAMENTO_CAMARA
                FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HH
               WHERE HH.DATA_ABATE = :DATA_ABATE
               GROUP BY HH.ID_CAMARA)
@@ -37,9 +33,7 @@ SELECT C.ID_CAMARA ID_CAMARA,
        C.NUMERO_CAMARA NUMERO_CAMARA,
        C.NUMERO_CAMARA || ' - ' || COALESCE(C.DESCRICAO, '') CAMARA,
        CASE WHEN C.TIPO_CAMARA = 'S' THEN 1 ELSE 0 END SEQUESTRO,
-       CAST(NULL AS INTEGER) CAPACIDADE,
        CASE WHEN A.ABERTURAS > 0 AND A.ABERTURAS = A.FECHAMENTOS THEN A.DATA_FECHAMENTO_CAMARA END DATA_FECHAMENTO_CAMARA,
-       COALESCE(A.MATURACAO, 0) MATURACAO,
        COALESCE(L.LOTES, 0) LOTES,
        M.SIGLA DESTINO,
        M.METADES METADES,
