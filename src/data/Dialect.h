@@ -79,8 +79,8 @@ public:
     //
     // Opens the session on the database the parameter names, as user, waiting no
     // longer than limits allow, and sets it up; nothing stays open when it fails.
-    // Throws Error when the parameter cannot name such a database or the engine
-    // refuses the connect, in the user's words, naming the database as
+    // Throws Error when the parameter cannot name such a database, DatabaseError when
+    // the engine refuses the connect; in the user's words, naming the database as
     // shownDatabase() does.
     virtual void connect(const QString &database, const QString &user, const QString &password,
                          const WaitLimits &limits) = 0;

@@ -426,12 +426,12 @@ public:
 
         PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
         if (!conn)
-            throw Error(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: sem memória.").arg(m_server));
+            throw DatabaseError(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: sem memória.").arg(m_server));
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
             PQfinish(conn);
             qCInfo(lcSession).noquote() << "PostgreSQL:" << text;
-            throw Error(connectFailure(text, user, address));
+            throw DatabaseError(connectFailure(text, user, address));
         }
         PQsetNoticeProcessor(conn, &logNotice, nullptr);
         m_conn = conn;

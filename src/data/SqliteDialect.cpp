@@ -287,7 +287,7 @@ public:
             const QString text = db ? engineText(db) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(db);
             qCInfo(lcSession).noquote() << "SQLite:" << text;
-            throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+            throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                             .arg(m_path, causeText(rc, text)));
         }
         try {

@@ -147,7 +147,7 @@ private Q_SLOTS:
                 cmd.executa(parametros());
                 QFAIL("a command ran without a server");
             } catch (const data::DatabaseError &e) {
-                QVERIFY2(e.message().contains(QLatin1String("connect")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QStringLiteral("recusou a conexão")), qPrintable(e.message()));
             }
             QVERIFY(!conexao.isOpen());
         }
