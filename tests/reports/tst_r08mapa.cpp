@@ -47,7 +47,7 @@ std::optional<QString> totalDoQuadro(const QList<pdftools::Word> &palavras, int 
 
 } // namespace
 
-class tst_R08Mapa : public QObject
+class tst_R08Mapa : public R08TesteNoDia
 {
     Q_OBJECT
 
@@ -59,11 +59,6 @@ private:
                                          QStringLiteral("05/03/2024")}
                                  + args,
                              m_dir.filePath(QStringLiteral("nenhum.conf")));
-    }
-
-    QString arquivoDeConexao()
-    {
-        return escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), *m_db);
     }
 
     // The report with the map first: its pages' texts. Checks what every such
@@ -114,17 +109,7 @@ private:
         return paginas;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TestDatabase> m_db;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_db = std::make_unique<TestDatabase>();
-        R08Fixture::cria(*m_db);
-    }
-
     void totaisDasPaginas_data()
     {
         QTest::addColumn<QStringList>("args");
