@@ -408,7 +408,7 @@ void queryJoined(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return;
         }
         QByteArray joined;
-        if (!Quick(s, argv, joined)) {
+        if (!s->quickReadings() || !Quick(s, argv, joined)) {
             Run run(s->statement(Sql), argc, argv);
             joined = joinedRows(run);
         }
@@ -644,9 +644,7 @@ sqlite3 *sqliteHandle(const data::Connection &connection)
     return static_cast<sqlite3 *>(connection.nativeHandle());
 }
 
-} // namespace
-
-void installSqliteFunctions(data::Connection &connection)
+void install(data::Connection &connection, bool quickReadings)
 {
     if (connection.engine() != data::Engine::SQLite)
         return;
@@ -655,6 +653,7 @@ void installSqliteFunctions(data::Connection &connection)
         throw data::Error(QStringLiteral("Conexão SQLite não aberta: não há onde registrar as funções do banco."));
 
     auto *session = new SqliteSession(db, sessionUser(connection.userName()));
+    session->setQuickReadings(quickReadings);
     bool owner = true; // the first registration owns the session (see SqliteSession)
     for (const FunctionDef &f : kFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -672,6 +671,18 @@ void installSqliteFunctions(data::Connection &connection)
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, session);
     QObject::connect(&connection, &data::Connection::aboutToClose, session->context(),
                      [session] { session->finalizeStatements(); });
+}
+
+} // namespace
+
+void installSqliteFunctions(data::Connection &connection)
+{
+    install(connection, true);
+}
+
+void installSqliteReferenceFunctions(data::Connection &connection)
+{
+    install(connection, false);
 }
 
 } // namespace schema

@@ -14,5 +14,9 @@ namespace schema {
 // other engines, whose functions live in the database. Throws data::Error when the
 // functions cannot be registered. What each function computes: schema/README.md.
 void installSqliteFunctions(data::Connection &connection);
+// The same, but the report's functions always run their statements, never the quick
+// readings that give the same result in fewer steps: the reference the quick
+// readings are checked against.
+void installSqliteReferenceFunctions(data::Connection &connection);
 
 } // namespace schema

@@ -84,6 +84,11 @@ public:
 
     void forgetResults();
 
+    // Whether the report's functions take their quick readings where the values allow;
+    // off, each runs its statement, the reference the quick readings must agree with.
+    bool quickReadings() const { return m_quickReadings; }
+    void setQuickReadings(bool on) { m_quickReadings = on; }
+
     // Ties the close-time clean-up to the session's lifetime.
     QObject *context() { return &m_context; }
 
@@ -102,6 +107,7 @@ private:
     std::optional<std::vector<Destination>> m_destinations;
     QHash<QByteArray, PointOrder> m_pointOrders;
     unsigned m_resultsDataVersion = 0;
+    bool m_quickReadings = true;
     QObject m_context;
 };
 

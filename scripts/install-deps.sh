@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the demo and the tests need.
+# Installs the Debian packages the build and the demo need; with --tests also the test
+# stack (servers, readers of the outputs, X server, package checker).
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
-PACKAGES=(
+# The module, the two programs, the demo database and its report.
+BUILD=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libsqlite3-dev sqlite3 libpq-dev
-  postgresql
-  cups cups-client printer-driver-cups-pdf
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsqlite3-dev libpq-dev
   qt6-translations-l10n
-  fonts-liberation fontconfig poppler-utils
-  libqpdf-dev qpdf libxlsxwriter-dev zlib1g-dev libpng-dev
-  libharfbuzz-dev fonts-urw-base35
+  fonts-liberation fontconfig
+  libqpdf-dev libxlsxwriter-dev zlib1g-dev libharfbuzz-dev libpng-dev
   qt6-httpserver-dev qt6-websockets-dev libsodium-dev
-  valgrind
-  pgbouncer
-  xvfb openbox x11-utils xdotool
 )
+
+# What the tests start or read the outputs with (scripts/run-tests.sh, .ci/run).
+TESTS=(
+  postgresql pgbouncer
+  cups cups-client printer-driver-cups-pdf
+  poppler-utils qpdf unzip sqlite3 fonts-urw-base35
+  valgrind
+  xvfb openbox x11-utils xdotool
+  lintian
+)
+
+case "${1:-}" in
+  "") PACKAGES=("${BUILD[@]}") ;;
+  --tests) PACKAGES=("${BUILD[@]}" "${TESTS[@]}") ;;
+  *) echo "uso: install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${R08_ASAN_BUILD_DIR:-$here/build-asan}"
 export CCACHE_BASEDIR="$here"
-bash "$here/scripts/install-deps.sh"
+bash "$here/scripts/install-deps.sh" --tests
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR08_SANITIZE=ON \
       -DR08_BUILD_BENCH=OFF -DR08_TEST_SERVER=OFF -DR08_DATABASE_ENGINES=sqlite \
       -DCMAKE_INSTALL_PREFIX="$build/install" >/dev/null

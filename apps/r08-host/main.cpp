@@ -54,7 +54,7 @@ std::string moduleDirectory()
     exe[n] = '\0';
     std::string dir(exe);
     dir.erase(dir.rfind('/'));
-    return dir + "/../lib";
+    return dir + "/" R08_MODULE_DIR;
 }
 
 template<typename F>

@@ -4,9 +4,10 @@
 
 namespace data {
 
-// Diagnostics a plant's IT switches on (QT_LOGGING_RULES="r08.*=true", or the
-// command line's --verbose); off by default. Neither ever carries a bound value
-// or a password.
+// The data layer's diagnostics. Like every category of the module (the rule and the
+// whole list: docs/report-flow.md) they are named r08.<area>, written at info level
+// and off until QT_LOGGING_RULES="r08.*=true" or a program's --verbose; neither ever
+// carries a bound value or a password.
 //   r08.sql      each statement: its time, its rows, its text without literals
 //   r08.session  each connect, close and lost session, and the server it was on
 Q_DECLARE_LOGGING_CATEGORY(lcSql)

@@ -225,7 +225,8 @@ QImage renderPage(const Page &page, double dpi)
 
 namespace {
 
-// Which PDF writer wrote a file and why; off by default (QT_LOGGING_RULES="r08.pdf=true").
+// Which PDF writer wrote a file and why, at info level; off until
+// QT_LOGGING_RULES="r08.pdf=true" (or "r08.*=true", or a program's --verbose).
 Q_LOGGING_CATEGORY(lcPdf, "r08.pdf", QtWarningMsg)
 
 // The pages (indices into the model, in printing order) as Qt's PDF writer paints

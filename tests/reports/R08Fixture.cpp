@@ -1,9 +1,11 @@
 #include "R08Fixture.h"
 
+#include "R08Programa.h"
 #include "TestDatabase.h"
 #include "data/Query.h"
 
 #include <QVariant>
+#include <QtTest>
 
 std::unique_ptr<data::Connection> R08Fixture::conecta(const TestDatabase &db, int empresa)
 {
@@ -126,4 +128,16 @@ void R08Fixture::cria(const TestDatabase &db)
               {QStringLiteral("id_historico_abertura_camara"), QStringLiteral("id_camara"),
                QStringLiteral("data_abate"), QStringLiteral("data_fechamento_camara"), QStringLiteral("maturacao")},
               {{1, 1, d, fechamentoCamara3(), 1}});
+}
+
+QString R08TesteNoDia::arquivoDeConexao()
+{
+    return escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), *m_db);
+}
+
+void R08TesteNoDia::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_db = std::make_unique<TestDatabase>();
+    R08Fixture::cria(*m_db);
 }

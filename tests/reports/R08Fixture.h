@@ -1,9 +1,12 @@
 #pragma once
 
+#include "TestDatabase.h"
+
 #include <QDate>
+#include <QObject>
+#include <QTemporaryDir>
 #include <memory>
 
-class TestDatabase;
 namespace data {
 class Connection;
 }
@@ -31,4 +34,22 @@ struct R08Fixture
     static void cria(const TestDatabase &db);
     // An open connection to the fixture whose session works for the company.
     static std::unique_ptr<data::Connection> conecta(const TestDatabase &db, int empresa = 1);
+};
+
+// The base of the tests that run the r08 program on the small plant day: the day in a
+// database of the engine under test, made once for the test case, and a folder for the
+// run's files.
+class R08TesteNoDia : public QObject
+{
+    Q_OBJECT
+
+protected:
+    // The host's connection text to the day's database, in the folder; gives its path.
+    QString arquivoDeConexao();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+
+private Q_SLOTS:
+    void initTestCase();
 };

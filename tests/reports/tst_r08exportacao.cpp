@@ -1,6 +1,7 @@
 // "r08 report" writing the day for an archive and for a spreadsheet: the PDF's
 // bookmarks and PDF/A metadata, the workbook and the CSV read back and compared with
 // the printed report.
+#include "LeituraPlanilha.h"
 #include "PdfTools.h"
 #include "R08Fixture.h"
 #include "R08Programa.h"
@@ -12,80 +13,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
 #include <sys/mount.h>
 
 namespace {
-
-// One cell of a sheet as the file holds it: "s" (text, resolved), "n" (a number) and
-// the formula, if any.
-struct Celula
-{
-    QString tipo;
-    QString valor;
-    QString formula;
-};
-using Folha = QVector<QVector<Celula>>;
-
-QByteArray parteDoZip(const QString &arquivo, const QString &parte)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, parte});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return {};
-    return unzip.readAllStandardOutput();
-}
-
-QStringList textosCompartilhados(const QString &arquivo)
-{
-    QStringList textos;
-    QXmlStreamReader xml(parteDoZip(arquivo, QStringLiteral("xl/sharedStrings.xml")));
-    while (xml.readNextStartElement() || !xml.atEnd()) {
-        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
-            textos.append(xml.readElementText());
-        else if (!xml.isStartElement())
-            xml.readNext();
-    }
-    return textos;
-}
-
-// The rows of a sheet (sheet1 is the first), every cell in order of its row.
-Folha folha(const QString &arquivo, int numero)
-{
-    const QStringList textos = textosCompartilhados(arquivo);
-    Folha linhas;
-    QXmlStreamReader xml(parteDoZip(arquivo, QStringLiteral("xl/worksheets/sheet%1.xml").arg(numero)));
-    Celula *celula = nullptr;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("row")) {
-            linhas.append(QVector<Celula>());
-        } else if (xml.name() == QLatin1String("c")) {
-            const QString tipo = xml.attributes().value(QStringLiteral("t")).toString();
-            linhas.last().append(Celula{tipo.isEmpty() ? QStringLiteral("n") : tipo, QString(), QString()});
-            celula = &linhas.last().last();
-        } else if (xml.name() == QLatin1String("v") && celula) {
-            celula->valor = xml.readElementText();
-            if (celula->tipo == QLatin1String("s"))
-                celula->valor = textos.value(celula->valor.toInt());
-        } else if (xml.name() == QLatin1String("f") && celula) {
-            celula->formula = xml.readElementText();
-        }
-    }
-    return linhas;
-}
-
-QStringList valores(const QVector<Celula> &linha)
-{
-    QStringList out;
-    for (const Celula &c : linha)
-        out.append(c.valor);
-    return out;
-}
 
 // The carcass rows a page of the PDF prints: "lot;sequence;side;destination;SISBOV".
 QStringList linhasDeCarcacas(const QString &pagina)

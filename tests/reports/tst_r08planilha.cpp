@@ -1,11 +1,11 @@
 // The CSV and workbook writers on hand-made tables: what a spreadsheet of the plant's
 // office reads from awkward values, and nothing half-written.
+#include "LeituraPlanilha.h"
 #include "reporting/Error.h"
 #include "reporting/FileBatch.h"
 #include "reports/r08/R08Planilha.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,14 +41,6 @@ void gravaPlanilha(const QVector<Tabela> &tabelas, const QString &caminho)
     reporting::FileBatch arquivos;
     r08::gravaPlanilha(tabelas, caminho, arquivos);
     arquivos.commit();
-}
-
-QByteArray parteDoZip(const QString &arquivo, const QString &parte)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, parte});
-    unzip.waitForFinished(30000);
-    return unzip.readAllStandardOutput();
 }
 
 } // namespace

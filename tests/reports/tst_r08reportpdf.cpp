@@ -48,7 +48,7 @@ int pixelsVermelhos(const QString &pdf, int pagina, QTemporaryDir &dir)
 
 } // namespace
 
-class tst_R08ReportPdf : public QObject
+class tst_R08ReportPdf : public R08TesteNoDia
 {
     Q_OBJECT
 
@@ -62,22 +62,7 @@ private:
         return rodaR08Report(QStringLiteral(R08_BINARY), args, m_dir.filePath(QStringLiteral("nenhum.conf")), extra);
     }
 
-    QString arquivoDeConexao()
-    {
-        return escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), *m_db);
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TestDatabase> m_db;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_db = std::make_unique<TestDatabase>();
-        R08Fixture::cria(*m_db);
-    }
-
     void pdfDoComando()
     {
         std::unique_ptr<data::Connection> conexao = R08Fixture::conecta(*m_db);

@@ -3,13 +3,17 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Query.h"
+#include "schema/HostDatabase.h"
+#include "schema/SqliteFunctions.h"
 
 #include <QtTest>
 
 using namespace data;
 
 // The report's package functions on a small plant: two lines, a few animals,
-// anomalies at control points before, at and after the chamber.
+// anomalies at control points before, at and after the chamber. On SQLite every call
+// also runs on a session whose functions run their statements alone: the quick
+// readings the module takes must give what the statements give.
 class tst_ReportFunctions : public QObject
 {
     Q_OBJECT
@@ -65,8 +69,21 @@ private Q_SLOTS:
         Query nls(*m_conn);
         nls.setSql(QStringLiteral("SELECT voran.set_nls_parameters() FROM dual"));
         nls.execute();
+        if (m_db.engine() == Engine::SQLite) {
+            m_reference = std::make_unique<Connection>();
+            m_reference->setHostNames(schema::hostNames());
+            m_reference->setDatabase(m_db.database());
+            m_reference->addOpenHook(schema::installSqliteReferenceFunctions);
+            Query referenceNls(*m_reference);
+            referenceNls.setSql(QStringLiteral("SELECT voran.set_nls_parameters() FROM dual"));
+            referenceNls.execute();
+        }
     }
-    void cleanupTestCase() { m_conn.reset(); }
+    void cleanupTestCase()
+    {
+        m_reference.reset();
+        m_conn.reset();
+    }
 
     void tracedAnimalsPerLineAndDate_data()
     {
@@ -194,7 +211,7 @@ private Q_SLOTS:
 
         m_conn->executeRaw(QStringLiteral("BEGIN"));
         setPh(*m_conn, 5.70);
-        compare(call, 12, QStringLiteral("UE,CHI,MI"));
+        compareOn(*m_conn, call, 12, QStringLiteral("UE,CHI,MI")); // not committed: this session only
         m_conn->executeRaw(QStringLiteral("ROLLBACK"));
         compare(call, 12, QStringLiteral("MI"));
 
@@ -221,9 +238,9 @@ private Q_SLOTS:
     }
 
 private:
-    void compare(const QString &call, int id, const QVariant &expected)
+    static void compareOn(Connection &c, const QString &call, int id, const QVariant &expected)
     {
-        Query q(*m_conn);
+        Query q(c);
         q.setSql(QStringLiteral("SELECT %1 AS v FROM dual").arg(call));
         q.setParam(QStringLiteral("id"), id);
         const QVariant v = q.open().value(0);
@@ -231,9 +248,17 @@ private:
         if (!expected.isNull())
             QCOMPARE(v.toString(), expected.toString());
     }
+    // On the test's session and, on SQLite, on the reference one.
+    void compare(const QString &call, int id, const QVariant &expected)
+    {
+        compareOn(*m_conn, call, id, expected);
+        if (m_reference && !QTest::currentTestFailed())
+            compareOn(*m_reference, call, id, expected);
+    }
 
     TestDatabase m_db;
     std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<Connection> m_reference; // SQLite: the functions' statements alone
 };
 
 QTEST_GUILESS_MAIN(tst_ReportFunctions)
