@@ -39,10 +39,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so no library dependency names them: Qt's database drivers and
+# Loaded at run time, so no library dependency names them: Qt's
 # platform plugins, Qt's own Portuguese texts and the report's font.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation")
+  "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation")
 # The module sits where the dynamic linker looks: its cache is refreshed once the
 # package is in.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)

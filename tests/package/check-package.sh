@@ -29,7 +29,7 @@ outside="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/\|^\./$' || 
 
 # The libraries the programs link are declared (dpkg-shlibdeps), and the plugins they load.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for d in libqt6core6 libqt6widgets6 libqt6printsupport6 libc6 libqt6sql6-sqlite qt6-qpa-plugins; do
+for d in libqt6core6 libqt6widgets6 libqt6printsupport6 libc6 libsqlite3-0 libpq5 qt6-qpa-plugins; do
   grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 
