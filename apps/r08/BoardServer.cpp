@@ -442,6 +442,16 @@ void BoardServer::reply(const std::shared_ptr<Exchange> &exchange, const Answer 
     for (const auto &[name, value] : a.headers)
         r.writeHeader(name, value);
     r.writeBody(exchange->method == "HEAD" ? QByteArray() : a.body);
+    if (exchange->socket->bytesToWrite() > 0)
+        m_flushing.append(exchange->socket);
+}
+
+int BoardServer::pending()
+{
+    m_flushing.removeIf([](const QPointer<QTcpSocket> &s) {
+        return !s || s->state() != QAbstractSocket::ConnectedState || s->bytesToWrite() == 0;
+    });
+    return m_pending + int(m_flushing.size());
 }
 
 BoardServer::Answer BoardServer::json(const QJsonDocument &document, int status)

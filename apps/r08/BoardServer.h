@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 #include <QPointer>
 #include <QSet>
+#include <QTcpSocket>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
@@ -45,8 +46,9 @@ public:
     explicit BoardServer(Settings settings, QObject *parent = nullptr);
     ~BoardServer() override;
 
-    // Answers still to be written (jobs under way included).
-    int pending() const { return m_pending; }
+    // Answers still to be written (jobs under way included), and answers written but
+    // not yet handed to the system by their sockets: a stop waits for both.
+    int pending();
     // Waits for the jobs under way and closes the sessions of the pool's threads.
     void finish();
 
@@ -81,6 +83,7 @@ private:
     QThreadPool m_pool;
     int m_jobs = 0;
     int m_pending = 0;
+    QList<QPointer<QTcpSocket>> m_flushing;
 
     // The figures of each (line, date, filters) and the requests waiting for a build.
     struct Cached

@@ -331,6 +331,8 @@ private Q_SLOTS:
         QByteArray resposta;
         while (socket.waitForReadyRead(20000))
             resposta += socket.readAll();
+        // What came with the server's closing of the connection is read too.
+        resposta += socket.readAll();
         QVERIFY2(resposta.startsWith("HTTP/1.1 200"), resposta.left(200).constData());
         QVERIFY(resposta.contains("%PDF-"));
         QCOMPARE(quadro->stop(), 0);
