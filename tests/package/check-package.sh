@@ -42,7 +42,10 @@ bin="$root/usr/bin"
 [ "$("$bin/r08" --version)" = "r08 $version" ] || fail "r08 --version: $("$bin/r08" --version)"
 "$bin/r08" demo-db "$work/planta.db" --animals 40 --date 05/03/2024 >/dev/null
 "$bin/r08" report --db "$work/planta.db" --company 1 --date 05/03/2024 --pdf "$work/r08.pdf"
-pdftotext "$work/r08.pdf" - | grep -q "Câmara" || fail "the demo report has no chamber"
+# Through a file: grep -q on a pipe stops at the first match, and pdftotext writing
+# on into the closed pipe would fail the script under pipefail.
+pdftotext "$work/r08.pdf" "$work/r08.txt"
+grep -q "Câmara" "$work/r08.txt" || fail "the demo report has no chamber"
 
 # r08-host loads the unpacked module: a wrong role password is the module's own error
 # about the role (a module it could not load would be dlopen's).
