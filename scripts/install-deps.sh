@@ -23,6 +23,7 @@ TESTS=(
   valgrind
   xvfb openbox x11-utils xdotool
   lintian
+  chromium nodejs
 )
 
 case "${1:-}" in
@@ -37,6 +38,11 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+# The board's browser test drives chromium from Node.js; npm comes with some builds of
+# nodejs and as a package of its own with Debian's.
+if [ "${1:-}" = --tests ] && ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

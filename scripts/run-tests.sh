@@ -8,7 +8,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${R08_BUILD_DIR:-$here/build}"
 export R08_CMAKE_ARGS="${R08_CMAKE_ARGS:-} -DR08_TEST_SERVER=ON"
 bash "$here/scripts/install-deps.sh" --tests
-bash "$here/scripts/install-test-deps.sh"
 bash "$here/scripts/build.sh"
 
 trap 'bash "$here/scripts/pg-cluster.sh" stop; bash "$here/scripts/cups-queue.sh" stop' EXIT
