@@ -1,5 +1,6 @@
 #include "PageTexts.h"
 #include "PdfTools.h"
+#include "Table.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "reporting/DataSetSource.h"
@@ -19,18 +20,6 @@
 using namespace reporting;
 
 namespace {
-
-data::DataSet table(const QStringList &fields, const QVector<QVector<QVariant>> &rows)
-{
-    QVector<data::FieldDef> defs;
-    for (const QString &name : fields)
-        defs.append(data::FieldDef{name});
-    data::DataSet set;
-    set.setFields(defs);
-    set.setRows(rows);
-    set.finishLoad();
-    return set;
-}
 
 // A small page (100 x 100 mm, margins 5) framed by a 10 mm header and a 5 mm footer
 // with "Página N de M" right-aligned: the body runs from y 15 to y 90.

@@ -1,4 +1,5 @@
 #include "PdfTools.h"
+#include "Table.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "reporting/DataSetSource.h"
@@ -18,18 +19,6 @@
 using namespace reporting;
 
 namespace {
-
-data::DataSet table(const QStringList &fields, const QVector<QVector<QVariant>> &rows)
-{
-    QVector<data::FieldDef> defs;
-    for (const QString &name : fields)
-        defs.append(data::FieldDef{name});
-    data::DataSet set;
-    set.setFields(defs);
-    set.setRows(rows);
-    set.finishLoad();
-    return set;
-}
 
 // Chambers of carcass rows on small pages with "Página N de M" right-aligned at the
 // foot: each chamber's band holds a two-column table running over pages and a frame
