@@ -43,9 +43,18 @@ function filtros() {
   return q;
 }
 
+// Black or white, whichever reads better on the fill, as the printed map chooses.
+function tinta(cor) {
+  const n = parseInt(cor.slice(1), 16);
+  const luz = (0.299 * ((n >> 16) & 255) + 0.587 * ((n >> 8) & 255) + 0.114 * (n & 255)) / 255;
+  return luz < 0.5 ? "#fff" : "#000";
+}
+
 function aparencia(span, destino) {
-  span.style.backgroundColor = destino ? destino.cor : "#999";
+  const cor = destino ? destino.cor : "#999999";
+  span.style.backgroundColor = cor;
   span.style.backgroundImage = destino ? hatchings[destino.hachura] || "none" : "none";
+  span.style.color = tinta(cor);
 }
 
 function criar(tag, classe, texto) {
