@@ -395,8 +395,8 @@ private:
 
     const QFont &fontOf(const FontSpec &wanted)
     {
-        for (const auto &[spec, font] : m_qfonts) {
-            if (spec == wanted)
+        for (const auto &[made, font] : m_qfonts) {
+            if (made == wanted)
                 return font;
         }
         m_qfonts.emplace_back(wanted, TextMetrics::font(wanted));

@@ -1,6 +1,6 @@
 #include "PageTexts.h"
 #include "PdfTools.h"
-#include "Table.h"
+#include "SmallReport.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "reporting/DataSetSource.h"
@@ -23,20 +23,6 @@ namespace {
 
 // A small page (100 x 100 mm, margins 5) framed by a 10 mm header and a 5 mm footer
 // with "Página N de M" right-aligned: the body runs from y 15 to y 90.
-void smallPage(Report &report)
-{
-    report.setPaperSize(QSizeF(100, 100));
-    report.setMargins(QMarginsF(5, 5, 5, 5));
-    report.pageHeader().setHeight(10);
-    report.pageHeader().addLabel(QStringLiteral("Cabeçalho"), QRectF(0, 0, 90, 5));
-    report.pageFooter().setHeight(5);
-    report.pageFooter()
-        .addSystemVariable(TextElement::SystemVariable::PageNofM, QRectF(50, 0, 40, 5))
-        .setAlignment(Qt::AlignRight | Qt::AlignTop);
-    report.setGeneratedAt(QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
-    report.setPageDescription(QStringLiteral("Página %1 de %2"));
-}
-
 QStringList describe(const PageModel &model)
 {
     QStringList out;

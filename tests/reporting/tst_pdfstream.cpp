@@ -1,5 +1,5 @@
 #include "PdfTools.h"
-#include "Table.h"
+#include "SmallReport.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "reporting/DataSetSource.h"
@@ -35,17 +35,8 @@ struct StretchedReport
                        {{1, QStringLiteral("Câmara Um")}, {2, QStringLiteral("Câmara Dois")}})),
           detail(table({QStringLiteral("ID_CAMARA"), QStringLiteral("SEQ")}, rowsOf(rowsPerChamber)))
     {
-        report.setPaperSize(QSizeF(100, 100));
-        report.setMargins(QMarginsF(5, 5, 5, 5));
+        smallPage(report);
         report.setDocumentTitle(QStringLiteral("Mapa de teste"));
-        report.pageHeader().setHeight(10);
-        report.pageHeader().addLabel(QStringLiteral("Cabeçalho"), QRectF(0, 0, 90, 5));
-        report.pageFooter().setHeight(5);
-        report.pageFooter()
-            .addSystemVariable(TextElement::SystemVariable::PageNofM, QRectF(50, 0, 40, 5))
-            .setAlignment(Qt::AlignRight | Qt::AlignTop);
-        report.setGeneratedAt(QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
-        report.setPageDescription(QStringLiteral("Página %1 de %2"));
         report.setDataSource(&masterSource);
 
         Group &chamber = report.addGroup(QStringLiteral("ID_CAMARA"));
