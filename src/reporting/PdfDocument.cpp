@@ -33,12 +33,6 @@ QString offsetOf(const QDateTime &when, QLatin1String between, QLatin1String aft
            + QStringLiteral("%1").arg(qAbs(minutes) % 60, 2, 10, QLatin1Char('0')) + after;
 }
 
-// The same instant as the document information writes it and as XMP does.
-QString pdfDate(const QDateTime &when)
-{
-    return when.toString(QStringLiteral("'D:'yyyyMMddHHmmss")) + offsetOf(when, QLatin1String("'"), QLatin1String("'"));
-}
-
 QString xmpDate(const QDateTime &when)
 {
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + offsetOf(when, QLatin1String(":"), QLatin1String(""));
@@ -49,7 +43,19 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-// An XMP packet holding exactly what the document information holds.
+} // namespace
+
+QString pdfDate(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("'D:'yyyyMMddHHmmss")) + offsetOf(when, QLatin1String("'"), QLatin1String("'"));
+}
+
+QDateTime creationTime(const Properties &properties)
+{
+    const QDateTime when = properties.when.isValid() ? properties.when : QDateTime::currentDateTime();
+    return when.addMSecs(-when.time().msec()).toOffsetFromUtc(when.offsetFromUtc());
+}
+
 QByteArray xmpPacket(const QString &title, const QString &author, const QString &subject, const QString &creator,
                      const QString &producer, const QDateTime &when, bool archival)
 {
@@ -91,6 +97,8 @@ QByteArray xmpPacket(const QString &title, const QString &author, const QString 
     text += QStringLiteral(" </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>");
     return text.toUtf8();
 }
+
+namespace {
 
 void addOutline(QPDF &document, const QVector<Bookmark> &bookmarks)
 {
@@ -143,8 +151,7 @@ void completeInformation(QPDF &document, const Properties &properties)
         if (!value.isEmpty())
             info.replaceKey(key, QPDFObjectHandle::newUnicodeString(utf8(value)));
     }
-    const QDateTime when = properties.when.isValid() ? properties.when : QDateTime::currentDateTime();
-    const QDateTime whole = when.addMSecs(-when.time().msec()).toOffsetFromUtc(when.offsetFromUtc());
+    const QDateTime whole = creationTime(properties);
     info.replaceKey("/CreationDate", QPDFObjectHandle::newString(utf8(pdfDate(whole))));
     info.replaceKey("/ModDate", QPDFObjectHandle::newString(utf8(pdfDate(whole))));
 

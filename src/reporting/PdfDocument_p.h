@@ -29,6 +29,15 @@ struct Properties
     bool archival = false; // the file is PDF/A-1b: its XMP metadata says so
 };
 
+// The time a file states as its creation and modification: the properties' (or now)
+// to the whole second.
+QDateTime creationTime(const Properties &properties);
+// The same instant as the document information writes it ("D:20240305142233-03'00'").
+QString pdfDate(const QDateTime &when);
+// An XMP packet holding exactly what the document information holds.
+QByteArray xmpPacket(const QString &title, const QString &author, const QString &subject, const QString &creator,
+                     const QString &producer, const QDateTime &when, bool archival);
+
 // Takes a PDF as QPdfWriter wrote it and returns the same document with an outline
 // (one entry per bookmark, in order, opened in the viewer's bookmarks pane) and its
 // document information completed: author, subject and dates, with XMP metadata that

@@ -123,7 +123,7 @@ int PdfFonts::indexOf(const QRawFont &raw)
     std::optional<FontProgram> program = FontProgram::from(raw);
     if (!program)
         throw NotEmbeddable();
-    m_fonts.push_back({key, *program, m_document.makeIndirectObject(QPDFObjectHandle::newDictionary()),
+    m_fonts.push_back({key, *program, m_file.reserve(),
                        "/F" + std::to_string(m_fonts.size() + 1), std::vector<bool>(size_t(program->glyphCount()), false),
                        {}});
     return int(m_fonts.size() - 1);
@@ -151,64 +151,43 @@ void PdfFonts::complete(PdfFont &font)
     const std::string subset = font.program.subset(font.used).toStdString();
     if (subset.empty())
         throw NotEmbeddable();
-    QPDFObjectHandle program = flateStream(m_document, subset);
     // TrueType outlines go in as a TrueType file; PostScript ones as the OpenType file.
-    if (trueType)
-        program.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(qint64(subset.size())));
-    else
-        program.getDict().replaceKey("/Subtype", name("/OpenType"));
-    QPDFObjectHandle descriptor = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    descriptor.replaceKey("/Type", name("/FontDescriptor"));
-    descriptor.replaceKey("/FontName", name(base.c_str()));
-    descriptor.replaceKey("/Flags", QPDFObjectHandle::newInteger(font.program.fixedPitch() ? 33 : 32));
-    QPDFObjectHandle box = QPDFObjectHandle::newArray();
+    const int program = m_file.addDeflated(trueType ? "/Length1 " + std::to_string(subset.size()) : "/Subtype /OpenType",
+                                           subset);
+    std::string box;
     for (const double value : font.program.boundingBox())
-        box.appendItem(real(value));
-    descriptor.replaceKey("/FontBBox", box);
-    descriptor.replaceKey("/ItalicAngle", real(font.program.italicAngle()));
-    descriptor.replaceKey("/Ascent", real(font.program.ascent()));
-    descriptor.replaceKey("/Descent", real(font.program.descent()));
-    descriptor.replaceKey("/CapHeight", real(font.program.capHeight()));
-    descriptor.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
-    descriptor.replaceKey(trueType ? "/FontFile2" : "/FontFile3", program);
+        box += (box.empty() ? "" : " ") + real(value);
+    const int descriptor = m_file.add(
+        "<< /Type /FontDescriptor /FontName " + base + " /Flags " + (font.program.fixedPitch() ? "33" : "32")
+        + " /FontBBox [" + box + "] /ItalicAngle " + real(font.program.italicAngle()) + " /Ascent "
+        + real(font.program.ascent()) + " /Descent " + real(font.program.descent()) + " /CapHeight "
+        + real(font.program.capHeight()) + " /StemV 80 " + (trueType ? "/FontFile2 " : "/FontFile3 ")
+        + reference(program) + " >>");
 
     // Widths of the glyphs used, runs of consecutive glyph numbers together.
-    QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+    std::string widths;
     for (size_t glyph = 0; glyph < font.used.size();) {
         if (!font.used[glyph]) {
             ++glyph;
             continue;
         }
-        QPDFObjectHandle run = QPDFObjectHandle::newArray();
-        widths.appendItem(QPDFObjectHandle::newInteger(qint64(glyph)));
-        for (; glyph < font.used.size() && font.used[glyph]; ++glyph)
-            run.appendItem(real(font.program.advance(quint32(glyph))));
-        widths.appendItem(run);
+        widths += std::to_string(glyph) + " [";
+        for (const size_t first = glyph; glyph < font.used.size() && font.used[glyph]; ++glyph)
+            widths += (glyph == first ? "" : " ") + real(font.program.advance(quint32(glyph)));
+        widths += "] ";
     }
-    QPDFObjectHandle system = QPDFObjectHandle::newDictionary();
-    system.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
-    system.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
-    system.replaceKey("/Supplement", QPDFObjectHandle::newInteger(0));
     // The pages show glyph numbers: a TrueType font maps them to its glyphs one to one;
     // a CFF font without character identifiers takes them as its glyph numbers.
-    QPDFObjectHandle cidFont = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    cidFont.replaceKey("/Type", name("/Font"));
-    cidFont.replaceKey("/Subtype", name(trueType ? "/CIDFontType2" : "/CIDFontType0"));
-    cidFont.replaceKey("/BaseFont", name(base.c_str()));
-    cidFont.replaceKey("/CIDSystemInfo", system);
-    cidFont.replaceKey("/FontDescriptor", descriptor);
-    cidFont.replaceKey("/DW", QPDFObjectHandle::newInteger(0));
-    cidFont.replaceKey("/W", widths);
-    if (trueType)
-        cidFont.replaceKey("/CIDToGIDMap", name("/Identity"));
+    const int cidFont = m_file.add(
+        std::string("<< /Type /Font /Subtype ") + (trueType ? "/CIDFontType2" : "/CIDFontType0") + " /BaseFont "
+        + base + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+        + reference(descriptor) + " /DW 0 /W [" + widths + "]" + (trueType ? " /CIDToGIDMap /Identity" : "") + " >>");
+    const int unicodeMap = m_file.addDeflated({}, toUnicode(font));
 
-    font.object.replaceKey("/Type", name("/Font"));
-    font.object.replaceKey("/Subtype", name("/Type0"));
     // A composite font over PostScript outlines is named after its font and encoding.
-    font.object.replaceKey("/BaseFont", name((trueType ? base : base + "-Identity-H").c_str()));
-    font.object.replaceKey("/Encoding", name("/Identity-H"));
-    font.object.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({cidFont}));
-    font.object.replaceKey("/ToUnicode", flateStream(m_document, toUnicode(font)));
+    m_file.write(font.object, "<< /Type /Font /Subtype /Type0 /BaseFont " + (trueType ? base : base + "-Identity-H")
+                                  + " /Encoding /Identity-H /DescendantFonts [" + reference(cidFont) + "] /ToUnicode "
+                                  + reference(unicodeMap) + " >>");
 }
 
 } // namespace reporting::pdfdocument

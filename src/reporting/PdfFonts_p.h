@@ -1,9 +1,7 @@
 #pragma once
 
 #include "FontProgram_p.h"
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
+#include "PdfObjects_p.h"
 
 #include <QRawFont>
 #include <QString>
@@ -28,7 +26,7 @@ struct PdfFont
 {
     QString key;
     FontProgram program;
-    QPDFObjectHandle object; // the font dictionary the pages point at, completed at the end
+    int object = 0;          // the font dictionary the pages point at, written at the end
     std::string resource;    // "/F1"
     std::vector<bool> used;
     std::map<quint32, QString> characters;
@@ -43,7 +41,7 @@ struct PdfFont
 class PdfFonts
 {
 public:
-    explicit PdfFonts(QPDF &document) : m_document(document) {}
+    explicit PdfFonts(PdfFile &file) : m_file(file) {}
 
     // The document's font for a face of the shaper, added on first use. Throws
     // NotEmbeddable.
@@ -59,7 +57,7 @@ public:
 private:
     void complete(PdfFont &font);
 
-    QPDF &m_document;
+    PdfFile &m_file;
     std::deque<PdfFont> m_fonts;
 };
 

@@ -6,11 +6,6 @@
 #include "ShapedLine.h"
 #include "TextMetrics.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageSize>
@@ -106,8 +101,7 @@ class PageWriter
 public:
     // shapes: the texts as layout shaped them (not owned); none: each text is shaped
     // here, once, and only what the file needs of it is kept.
-    PageWriter(QPDF &document, TextShapes *shapes)
-        : m_document(document), m_pages(document), m_fonts(document), m_shapes(shapes)
+    PageWriter(PdfFile &file, TextShapes *shapes) : m_file(file), m_fonts(file), m_shapes(shapes), m_tree(file.reserve())
     {
     }
 
@@ -163,24 +157,18 @@ public:
 
         texts(content, page.texts, later);
 
-        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-        if (!m_fontsOfPage.empty())
-            resources.replaceKey("/Font", dictionaryOf(m_fontsOfPage));
-        if (!m_imagesOfPage.empty())
-            resources.replaceKey("/XObject", dictionaryOf(m_imagesOfPage));
-        if (!m_statesOfPage.empty())
-            resources.replaceKey("/ExtGState", dictionaryOf(m_statesOfPage));
-        QPDFObjectHandle pageObject = m_document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        pageObject.replaceKey("/Type", name("/Page"));
-        pageObject.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, points.width(), points.height())));
-        pageObject.replaceKey("/Resources", resources);
-        pageObject.replaceKey("/Contents", flateStream(m_document, content.text()));
-        m_pages.addPage(QPDFPageObjectHelper(pageObject), false);
-        if (!later.isEmpty()) {
+        // The content leaves memory now; the page's own small dictionary waits, when
+        // texts are still to come, for the content stream those will add.
+        Written written{m_file.reserve(), points, {m_file.addDeflated({}, content.text())}, m_fontsOfPage,
+                        m_imagesOfPage, m_statesOfPage};
+        m_pageList.push_back({written.number, points.height()});
+        if (later.isEmpty()) {
+            writePage(written);
+        } else {
             QVector<TextRun> held;
             for (const qsizetype i : later)
                 held.append(page.texts.at(i));
-            m_held.emplace(m_written, Held{pageObject, m_height, m_alpha, later, held});
+            m_held.emplace(m_written, Held{std::move(written), m_height, m_alpha, later, held});
         }
         ++m_written;
     }
@@ -204,30 +192,30 @@ public:
             m_statesOfPage.clear();
             Content content;
             texts(content, held.runs, {});
-            QPDFObjectHandle contents = held.page.getKey("/Contents");
-            if (!contents.isArray())
-                contents = QPDFObjectHandle::newArray({contents});
-            contents.appendItem(flateStream(m_document, content.text()));
-            held.page.replaceKey("/Contents", contents);
-            QPDFObjectHandle resources = held.page.getKey("/Resources");
-            for (const auto &[key, entries] : {std::pair{"/Font", &m_fontsOfPage}, std::pair{"/ExtGState", &m_statesOfPage}}) {
-                if (entries->empty())
-                    continue;
-                QPDFObjectHandle dictionary = resources.getKey(key);
-                if (!dictionary.isDictionary()) {
-                    dictionary = QPDFObjectHandle::newDictionary();
-                    resources.replaceKey(key, dictionary);
-                }
-                for (const auto &[name, object] : *entries)
-                    dictionary.replaceKey(name, object);
-            }
+            held.page.contents.push_back(m_file.addDeflated({}, content.text()));
+            held.page.fonts.insert(m_fontsOfPage.begin(), m_fontsOfPage.end());
+            held.page.states.insert(m_statesOfPage.begin(), m_statesOfPage.end());
+            writePage(held.page);
         }
         m_held.clear();
     }
 
-    // Completes the fonts once every page has said which glyphs it uses.
-    void finish() { m_fonts.complete(); }
+    // Completes the fonts once every page has said which glyphs it uses, and the tree
+    // of the pages. The pages: their objects and heights in points, in order.
+    void finish()
+    {
+        for (const auto &[index, held] : m_held)
+            writePage(held.page);
+        m_held.clear();
+        m_fonts.complete();
+        std::string kids;
+        for (const auto &[number, height] : m_pageList)
+            kids += reference(number) + ' ';
+        m_file.write(m_tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(m_pageList.size()) + " >>");
+    }
 
+    int tree() const { return m_tree; }
+    const std::vector<std::pair<int, double>> &pages() const { return m_pageList; }
     std::string minimumVersion() const { return m_fonts.minimumVersion(); }
 
 private:
@@ -246,6 +234,33 @@ private:
         content << l.x1() << (m_height - l.y1()) << "m " << l.x2() << (m_height - l.y2()) << "l\n";
     }
 
+    // A page written: its object, paper, content streams and what they draw with.
+    struct Written
+    {
+        int number = 0;
+        QSize points;
+        std::vector<int> contents;
+        std::map<std::string, int> fonts, images, states;
+    };
+
+    void writePage(const Written &page)
+    {
+        std::string resources;
+        for (const auto &[key, entries] : {std::pair{"/Font", &page.fonts}, std::pair{"/XObject", &page.images},
+                                           std::pair{"/ExtGState", &page.states}}) {
+            if (!entries->empty())
+                resources += std::string(resources.empty() ? "" : " ") + key + ' ' + dictionaryOf(*entries);
+        }
+        std::string contents;
+        for (const int stream : page.contents)
+            contents += (contents.empty() ? "" : " ") + reference(stream);
+        if (page.contents.size() > 1)
+            contents = '[' + contents + ']';
+        m_file.write(page.number, "<< /Type /Page /Parent " + reference(m_tree) + " /MediaBox [0 0 "
+                                      + std::to_string(page.points.width()) + ' ' + std::to_string(page.points.height())
+                                      + "] /Resources << " + resources + " >> /Contents " + contents + " >>");
+    }
+
     // See-through colours go through a graphics state of their opacity.
     void setAlpha(Content &content, double alpha)
     {
@@ -256,22 +271,19 @@ private:
         const int key = int(alpha * 1000);
         auto it = m_states.find(key);
         if (it == m_states.end()) {
-            QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
-            state.replaceKey("/Type", name("/ExtGState"));
-            state.replaceKey("/CA", real(alpha));
-            state.replaceKey("/ca", real(alpha));
-            it = m_states.emplace(key, std::pair{"/A" + std::to_string(key), m_document.makeIndirectObject(state)}).first;
+            const int state = m_file.add("<< /Type /ExtGState /CA " + real(alpha) + " /ca " + real(alpha) + " >>");
+            it = m_states.emplace(key, std::pair{"/A" + std::to_string(key), state}).first;
         }
         m_statesOfPage[it->second.first] = it->second.second;
         content << it->second.first << " gs\n";
     }
 
-    static QPDFObjectHandle dictionaryOf(const std::map<std::string, QPDFObjectHandle> &entries)
+    static std::string dictionaryOf(const std::map<std::string, int> &entries)
     {
-        QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
+        std::string dictionary = "<<";
         for (const auto &[key, value] : entries)
-            dictionary.replaceKey(key, value);
-        return dictionary;
+            dictionary += ' ' + key + ' ' + reference(value);
+        return dictionary + " >>";
     }
 
     // An image is written once however many pages show it (a logo on every page).
@@ -295,21 +307,15 @@ private:
                     opaque = opaque && qAlpha(row[x]) == 255;
                 }
             }
-            const auto imageObject = [this, &image](const std::string &samples, const char *space) {
-                QPDFObjectHandle object = flateStream(m_document, samples);
-                QPDFObjectHandle dict = object.getDict();
-                dict.replaceKey("/Type", name("/XObject"));
-                dict.replaceKey("/Subtype", name("/Image"));
-                dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image.width()));
-                dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image.height()));
-                dict.replaceKey("/ColorSpace", name(space));
-                dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-                dict.replaceKey("/Interpolate", QPDFObjectHandle::newBool(true));
-                return object;
+            const auto imageObject = [this, &image](const std::string &samples, const char *space,
+                                                    const std::string &more) {
+                return m_file.addDeflated("/Type /XObject /Subtype /Image /Width " + std::to_string(image.width())
+                                              + " /Height " + std::to_string(image.height()) + " /ColorSpace " + space
+                                              + " /BitsPerComponent 8 /Interpolate true" + more,
+                                          samples);
             };
-            QPDFObjectHandle object = imageObject(rgb, "/DeviceRGB");
-            if (!opaque)
-                object.getDict().replaceKey("/SMask", imageObject(alpha, "/DeviceGray"));
+            const std::string mask = opaque ? std::string() : " /SMask " + reference(imageObject(alpha, "/DeviceGray", {}));
+            const int object = imageObject(rgb, "/DeviceRGB", mask);
             it = m_images.emplace(source.cacheKey(), std::pair{"/Im" + std::to_string(m_images.size() + 1), object}).first;
         }
         m_imagesOfPage[it->second.first] = it->second.second;
@@ -464,24 +470,25 @@ private:
         return line;
     }
 
-    QPDF &m_document;
-    QPDFPageDocumentHelper m_pages;
+    PdfFile &m_file;
     PdfFonts m_fonts;
     TextShapes *m_shapes;
+    int m_tree;                                      // the page tree, written at the end
+    std::vector<std::pair<int, double>> m_pageList; // each page's object and height
     std::vector<std::pair<FontSpec, QFont>> m_qfonts; // without shapes of layout's
     double m_height = 0;
     double m_alpha = 1;
-    std::map<qint64, std::pair<std::string, QPDFObjectHandle>> m_images;
-    std::map<int, std::pair<std::string, QPDFObjectHandle>> m_states;
-    std::map<std::string, QPDFObjectHandle> m_fontsOfPage;
-    std::map<std::string, QPDFObjectHandle> m_imagesOfPage;
-    std::map<std::string, QPDFObjectHandle> m_statesOfPage;
+    std::map<qint64, std::pair<std::string, int>> m_images;
+    std::map<int, std::pair<std::string, int>> m_states;
+    std::map<std::string, int> m_fontsOfPage;
+    std::map<std::string, int> m_imagesOfPage;
+    std::map<std::string, int> m_statesOfPage;
     std::vector<std::pair<FontSpec, QHash<QString, Line>>> m_lines;
 
     // A page written before some of its texts were known.
     struct Held
     {
-        QPDFObjectHandle page;
+        Written page;
         double height = 0;
         double alpha = 1;              // the opacity the page's content ended with
         QList<qsizetype> indices;      // into the page's texts
@@ -495,17 +502,62 @@ private:
 
 namespace {
 
-QByteArray finishDocument(QPDF &document, PageWriter &writer, const QString &title, const QString &creator,
+// The outline's entries, in order, each opening its page at its height; nothing when
+// no entry points at a page of the file.
+std::optional<int> writeOutline(PdfFile &file, const PageWriter &writer, const QVector<Bookmark> &bookmarks)
+{
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    QVector<Bookmark> shown;
+    for (const Bookmark &bookmark : bookmarks) {
+        if (bookmark.page >= 0 && bookmark.page < int(writer.pages().size()))
+            shown.append(bookmark);
+    }
+    if (shown.isEmpty())
+        return std::nullopt;
+    const int outlines = file.reserve();
+    std::vector<int> items;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        items.push_back(file.reserve());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const auto &[page, height] = writer.pages().at(size_t(shown.at(i).page));
+        // The destination's height is in the page's own units, upwards from its bottom.
+        std::string item = "<< /Title " + textString(shown.at(i).caption) + " /Parent " + reference(outlines)
+                           + " /Dest [" + reference(page) + " /XYZ null " + real(std::round((height - shown.at(i).top * kPointsPerMm) * 100) / 100)
+                           + " null]";
+        if (i > 0)
+            item += " /Prev " + reference(items.at(size_t(i) - 1));
+        if (i + 1 < shown.size())
+            item += " /Next " + reference(items.at(size_t(i) + 1));
+        file.write(items.at(size_t(i)), item + " >>");
+    }
+    file.write(outlines, "<< /Type /Outlines /First " + reference(items.front()) + " /Last " + reference(items.back())
+                             + " /Count " + std::to_string(items.size()) + " >>");
+    return outlines;
+}
+
+QByteArray finishDocument(PdfFile &file, PageWriter &writer, const QString &title, const QString &creator,
                           const QVector<Bookmark> &bookmarks, const Properties &properties)
 {
     writer.finish();
-    QPDFObjectHandle info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    if (!title.isEmpty())
-        info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
-    if (!creator.isEmpty())
-        info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(creator.toStdString()));
-    document.getTrailer().replaceKey("/Info", info);
-    return finish(document, bookmarks, properties, writer.minimumVersion());
+    const std::optional<int> outline = writeOutline(file, writer, bookmarks);
+
+    // The document information, and the same in XMP.
+    const QDateTime when = creationTime(properties);
+    std::string information;
+    for (const auto &[key, value] : {std::pair{"/Title", title}, std::pair{"/Creator", creator},
+                                     std::pair{"/Author", properties.author}, std::pair{"/Subject", properties.subject}}) {
+        if (!value.isEmpty())
+            information += std::string(key) + ' ' + textString(value) + ' ';
+    }
+    const std::string date = byteString(pdfDate(when).toStdString());
+    const int info = file.add("<< " + information + "/CreationDate " + date + " /ModDate " + date + " >>");
+    const QByteArray xmp = xmpPacket(title, properties.author, properties.subject, creator, {}, when, properties.archival);
+    const int metadata = file.addStream("/Type /Metadata /Subtype /XML", xmp.toStdString());
+
+    std::string catalog = "<< /Type /Catalog /Pages " + reference(writer.tree()) + " /Metadata " + reference(metadata);
+    if (outline)
+        catalog += " /Outlines " + reference(*outline) + " /PageMode /UseOutlines";
+    return file.finish(file.add(catalog + " >>"), info, writer.minimumVersion());
 }
 
 } // namespace
@@ -513,16 +565,15 @@ QByteArray finishDocument(QPDF &document, PageWriter &writer, const QString &tit
 std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &pages, const QVector<Bookmark> &bookmarks,
                                      const Properties &properties, const Progress &progress)
 {
-    QPDF document;
-    document.emptyPDF();
+    PdfFile file;
     // A model made by hand brings no shapes: its texts are shaped here.
-    PageWriter writer(document, model.shapes.get());
+    PageWriter writer(file, model.shapes.get());
     try {
         for (qsizetype i = 0; i < pages.size(); ++i) {
             reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
             writer.add(model.pages.at(pages.at(i)));
         }
-        return finishDocument(document, writer, model.title, model.creator, bookmarks, properties);
+        return finishDocument(file, writer, model.title, model.creator, bookmarks, properties);
     } catch (const NotEmbeddable &) {
         return std::nullopt;
     }
@@ -530,14 +581,13 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
 
 struct PageStream::Private
 {
-    QPDF document;
+    PdfFile file;
     std::optional<PageWriter> writer;
 };
 
 PageStream::PageStream() : d(std::make_unique<Private>())
 {
-    d->document.emptyPDF();
-    d->writer.emplace(d->document, nullptr);
+    d->writer.emplace(d->file, nullptr);
 }
 
 PageStream::~PageStream() = default;
@@ -555,7 +605,7 @@ void PageStream::addLater(const QVector<PageText> &texts)
 QByteArray PageStream::finish(const QString &title, const QString &creator, const QVector<Bookmark> &bookmarks,
                               const Properties &properties)
 {
-    return finishDocument(d->document, *d->writer, title, creator, bookmarks, properties);
+    return finishDocument(d->file, *d->writer, title, creator, bookmarks, properties);
 }
 
 } // namespace reporting::pdfdocument

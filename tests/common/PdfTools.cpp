@@ -116,6 +116,16 @@ QJsonObject objects(const QString &path)
     return qpdfJson(path, QStringLiteral("qpdf")).value(QStringLiteral("qpdf")).toArray().at(1).toObject();
 }
 
+QString structureFaults(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("qpdf did not finish");
+    return process.exitCode() == 0 ? QString()
+                                   : QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
 QByteArray streamData(const QString &path, const QString &object)
 {
     const QString number = object.section(QLatin1Char(':'), 1).section(QLatin1Char(' '), 0, 0);

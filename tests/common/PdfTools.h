@@ -34,6 +34,9 @@ QString metadata(const QString &path);
 QStringList outline(const QString &path);
 // The document's objects as qpdf's JSON shows them (key "qpdf" of its output).
 QJsonObject objects(const QString &path);
+// qpdf --check: nothing when qpdf finds the file's structure whole (a cross-reference
+// table it has to repair, a stream of the wrong length is a warning), else what it says.
+QString structureFaults(const QString &path);
 // The data of a stream object ("obj:12 0 R" as objects() names it), decoded.
 QByteArray streamData(const QString &path, const QString &object);
 

@@ -199,6 +199,9 @@ void tst_PdfStream::streamedPdfHasTheSameWordsAtTheSamePlaces()
     }
     QCOMPARE(pdftools::outline(actualPath), pdftools::outline(expectedPath));
     QVERIFY(pdftools::info(actualPath).contains(QStringLiteral("Mapa de teste")));
+    // Written object by object, it still reads as one whole file.
+    QCOMPARE(pdftools::structureFaults(actualPath), QString());
+    QVERIFY(pdftools::metadata(actualPath).contains(QStringLiteral("<rdf:li xml:lang=\"x-default\">Mapa de teste</rdf:li>")));
 }
 
 void tst_PdfStream::stoppedLayoutLeavesNoThread_data()

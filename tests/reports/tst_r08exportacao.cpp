@@ -389,10 +389,7 @@ private Q_SLOTS:
         const QString fontes = pdftools::fonts(pdf);
         QVERIFY2(!fontes.contains(QRegularExpression(QStringLiteral("\\sno\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\n"))),
                  qPrintable(fontes));
-        QProcess verificacao;
-        verificacao.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
-        QVERIFY(verificacao.waitForFinished(30000));
-        QVERIFY2(verificacao.exitCode() == 0, verificacao.readAll().constData());
+        QCOMPARE(pdftools::structureFaults(pdf), QString());
         const QByteArray objetos = QJsonDocument(pdftools::objects(pdf)).toJson();
         QCOMPARE(objetos.count("\"/SMask\""), objetos.count("\"/SMask\": \"/None\""));
         QVERIFY(!objetos.contains("/Transparency"));
