@@ -45,17 +45,21 @@ QFont TextMetrics::font(const FontSpec &fontSpec, double pointScale)
     return f;
 }
 
-const ShapedLine &TextMetrics::line(const QString &text) const
+const ShapedLine &TextMetrics::shaped(const QString &text) const
 {
-    auto it = m_lines.constFind(text);
-    if (it == m_lines.cend())
-        it = m_lines.insert(text, ShapedLine::shape(m_font, text, &measureDevice()));
-    return *it;
+    if (const ShapedLine *known = m_lines.find(text))
+        return *known;
+    return m_lines.insert(text, ShapedLine::shape(m_font, text, &measureDevice()));
+}
+
+ShapedLine TextMetrics::line(const QString &text) const
+{
+    return shaped(text);
 }
 
 double TextMetrics::advanceDots(const QString &text) const
 {
-    return line(text).advance;
+    return shaped(text).advance;
 }
 
 double TextMetrics::width(const QString &text) const
@@ -66,8 +70,8 @@ double TextMetrics::width(const QString &text) const
 QStringList TextMetrics::wrap(const QString &text, double widthMm, bool anyCharacter) const
 {
     const WrapKey key{text, widthMm, anyCharacter};
-    if (const auto it = m_wraps.constFind(key); it != m_wraps.cend())
-        return *it;
+    if (const QStringList *known = m_wraps.find(key))
+        return *known;
 
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');

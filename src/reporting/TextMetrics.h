@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <utility>
 
 namespace reporting {
 
@@ -17,8 +18,10 @@ namespace reporting {
 // layout breaks are the lines the painters draw. Measuring happens at a high
 // resolution without hinting, which gives the font's design widths: the same widths
 // a PDF uses and that screen and printer follow up to rounding.
-// A report repeats the same texts on most rows (codes, lists of destinations): each
-// distinct text is measured, and broken at each width, once per TextMetrics.
+// A report repeats the same texts on most rows (codes, lists of destinations): a text
+// is measured, and broken at each width, once while it keeps coming back. Most texts
+// of a long report come once (every carcass number): only the texts met lately are
+// kept, so what a TextMetrics holds stays the same however many pages there are.
 class TextMetrics
 {
 public:
@@ -40,10 +43,12 @@ public:
     double ascent() const;
     // The text shaped as one line on the measuring device, as drawText lays it out;
     // its advance is the width measured.
-    const ShapedLine &line(const QString &text) const;
+    ShapedLine line(const QString &text) const;
 
 private:
     double advanceDots(const QString &text) const;
+    // The shapes kept: the reference holds until another text is shaped.
+    const ShapedLine &shaped(const QString &text) const;
 
     struct WrapKey
     {
@@ -57,10 +62,40 @@ private:
         }
     };
 
+    // The values of the keys met lately: those of the last kKept keys put in, and of
+    // the kKept before them, which move back in when met again.
+    template <typename Key, typename Value>
+    class Recent
+    {
+    public:
+        static constexpr qsizetype kKept = 2048;
+        const Value *find(const Key &key)
+        {
+            if (const auto it = m_current.constFind(key); it != m_current.cend())
+                return &*it;
+            const auto it = m_older.find(key);
+            if (it == m_older.end())
+                return nullptr;
+            Value value = std::move(*it);
+            m_older.erase(it);
+            return &insert(key, std::move(value));
+        }
+        // The reference holds until the next insert.
+        const Value &insert(const Key &key, Value value)
+        {
+            if (m_current.size() >= kKept)
+                m_older = std::exchange(m_current, {});
+            return *m_current.insert(key, std::move(value));
+        }
+
+    private:
+        QHash<Key, Value> m_current, m_older;
+    };
+
     QFont m_font;
     QFontMetricsF m_metrics;
-    mutable QHash<QString, ShapedLine> m_lines;
-    mutable QHash<WrapKey, QStringList> m_wraps;
+    mutable Recent<QString, ShapedLine> m_lines;
+    mutable Recent<WrapKey, QStringList> m_wraps;
 };
 
 // The metrics of the fonts of one laid-out report, kept with its pages
