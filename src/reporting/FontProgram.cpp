@@ -75,12 +75,15 @@ QByteArray pdfNameOf(const QByteArray &name, const QRawFont &font)
     return out.isEmpty() ? QByteArray("Font") : out;
 }
 
+// The tables a PDF reader draws a glyph with, which the cut keeps.
+constexpr const char *kDrawingTables[] = {"head", "hhea", "hmtx", "maxp", "OS/2", "post", "name",
+                                          "cvt ", "fpgm", "prep", "glyf", "loca", "CFF "};
+
 } // namespace
 
 std::optional<FontProgram> FontProgram::from(const QRawFont &font)
 {
     FontProgram f;
-    f.m_font = font;
     const QByteArray head = font.fontTable("head");
     const QByteArray maxp = font.fontTable("maxp");
     const QByteArray hhea = font.fontTable("hhea");
@@ -115,6 +118,11 @@ std::optional<FontProgram> FontProgram::from(const QRawFont &font)
     else
         return std::nullopt;
     f.m_postScriptName = pdfNameOf(postScriptNameOf(font.fontTable("name")), font);
+    for (const char *tag : kDrawingTables) {
+        QByteArray data = font.fontTable(tag);
+        if (!data.isEmpty())
+            f.m_tables.emplace_back(tag, std::move(data));
+    }
     return f;
 }
 
@@ -134,11 +142,7 @@ QByteArray FontProgram::subset(const std::vector<bool> &used) const
     // HarfBuzz cuts a font it reads from a file image, and Qt hands a font out only
     // table by table: the tables a PDF reader draws with are put together into one.
     const HbPointer<hb_face_t> builder(hb_face_builder_create());
-    for (const char *tag : {"head", "hhea", "hmtx", "maxp", "OS/2", "post", "name", "cvt ", "fpgm", "prep", "glyf",
-                            "loca", "CFF "}) {
-        const QByteArray data = m_font.fontTable(tag);
-        if (data.isEmpty())
-            continue;
+    for (const auto &[tag, data] : m_tables) {
         // The blob keeps the table's copy alive and frees it with itself.
         auto *kept = new QByteArray(data);
         const HbPointer<hb_blob_t> blob(hb_blob_create(kept->constData(), uint(kept->size()), HB_MEMORY_MODE_READONLY,

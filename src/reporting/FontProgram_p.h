@@ -12,7 +12,9 @@ namespace reporting::pdfdocument {
 // An OpenType font as a PDF embeds it: its metrics in thousandths of the em, and the
 // font program cut down to the glyphs a document uses. The cut keeps every glyph's
 // number (the glyphs not used are left empty), so a document's glyph numbers are the
-// font's own.
+// font's own. It keeps the tables it needs as plain bytes, not Qt's font object (which
+// belongs to the thread that made it): made where the texts are shaped, it is used
+// where the file is written.
 class FontProgram
 {
 public:
@@ -43,7 +45,7 @@ public:
 private:
     double thousandths(int units) const { return units * 1000.0 / m_unitsPerEm; }
 
-    QRawFont m_font;
+    std::vector<std::pair<const char *, QByteArray>> m_tables; // the tables a PDF reader draws with
     Outlines m_outlines = Outlines::TrueType;
     QByteArray m_postScriptName;
     int m_unitsPerEm = 1000;

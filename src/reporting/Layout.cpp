@@ -17,6 +17,8 @@ PageModel layOut(Report &report, const Progress &progress, PageSink *sink)
     LayoutPass pass(model, report.generatedAt().isValid() ? report.generatedAt() : QDateTime::currentDateTime(),
                     report.pageDescription());
     pass.setSink(sink);
+    if (sink)
+        sink->setShapes(model.shapes);
     if (report.beforePrint())
         report.beforePrint()();
 

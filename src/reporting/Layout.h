@@ -29,6 +29,9 @@ class PageSink
 {
 public:
     virtual ~PageSink() = default;
+    // Before the first page: the shapes layout measures the texts with, which the
+    // sink may read on layout's thread as the pages come (PageModel::shapes).
+    virtual void setShapes(const std::shared_ptr<TextShapes> &shapes) { Q_UNUSED(shapes); }
     // The page will not change any more but for its page numbers ("page N of M"):
     // the texts at the indices of numbered are there, empty, and come with pageNumbers.
     virtual void page(int index, Page page, const QList<qsizetype> &numbered) = 0;

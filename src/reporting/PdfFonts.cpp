@@ -65,74 +65,20 @@ std::string subsetName(const PdfFont &font)
 
 } // namespace
 
-void PdfFont::noteCharacters(const QRawFont &raw, const QString &text, const QVector<quint32> &shaped)
+void PdfFonts::add(FontProgram program)
 {
-    // The font's glyph for each character, a pair of surrogates being one character.
-    struct Character
-    {
-        quint32 glyph;
-        qsizetype at;
-        qsizetype length;
-    };
-    std::vector<Character> chars;
-    qsizetype at = 0;
-    for (const quint32 glyph : raw.glyphIndexesForString(text)) {
-        if (at >= text.size())
-            break;
-        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        chars.push_back({glyph, at, length});
-        if (glyph != 0 && text.at(at).unicode() >= 0x20)
-            characters.try_emplace(glyph, text.mid(at, length));
-        at += length;
-    }
-
-    // A glyph the shaper put in place of others (a ligature such as "fi") stands for
-    // the characters between the glyphs around it that stand for themselves.
-    const auto own = [&chars](size_t from, quint32 glyph) {
-        while (from < chars.size() && chars[from].glyph != glyph)
-            ++from;
-        return from;
-    };
-    size_t next = 0; // the first character no glyph of the run has stood for yet
-    for (qsizetype i = 0; i < shaped.size(); ++i) {
-        const size_t self = own(next, shaped.at(i));
-        if (self < chars.size()) {
-            next = self + 1;
-            continue;
-        }
-        size_t stop = chars.size();
-        for (qsizetype j = i + 1; j < shaped.size() && stop == chars.size(); ++j)
-            stop = own(next, shaped.at(j));
-        size_t end = next;
-        while (end < stop && chars[end].glyph != 0)
-            ++end;
-        if (end > next && shaped.at(i) != 0)
-            characters.try_emplace(shaped.at(i), text.mid(chars[next].at, chars[end - 1].at + chars[end - 1].length - chars[next].at));
-        next = end;
-    }
+    const size_t glyphs = size_t(program.glyphCount());
+    m_fonts.push_back({std::move(program), m_file.reserve(), "/F" + std::to_string(m_fonts.size() + 1),
+                       std::vector<bool>(glyphs, false), {}});
 }
 
-int PdfFonts::indexOf(const QRawFont &raw)
+void PdfFonts::complete(std::vector<std::map<quint32, QString>> characters)
 {
-    const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight()) + u'\n'
-                        + QString::number(int(raw.style()));
     for (size_t i = 0; i < m_fonts.size(); ++i) {
-        if (m_fonts[i].key == key)
-            return int(i);
+        if (i < characters.size())
+            m_fonts[i].characters = std::move(characters[i]);
+        complete(m_fonts[i]);
     }
-    std::optional<FontProgram> program = FontProgram::from(raw);
-    if (!program)
-        throw NotEmbeddable();
-    m_fonts.push_back({key, *program, m_file.reserve(),
-                       "/F" + std::to_string(m_fonts.size() + 1), std::vector<bool>(size_t(program->glyphCount()), false),
-                       {}});
-    return int(m_fonts.size() - 1);
-}
-
-void PdfFonts::complete()
-{
-    for (PdfFont &font : m_fonts)
-        complete(font);
 }
 
 std::string PdfFonts::minimumVersion() const

@@ -3,7 +3,6 @@
 #include "FontProgram_p.h"
 #include "PdfObjects_p.h"
 
-#include <QRawFont>
 #include <QString>
 #include <QVector>
 
@@ -24,16 +23,11 @@ struct NotEmbeddable
 // stands for (what a reader copies or searches).
 struct PdfFont
 {
-    QString key;
     FontProgram program;
     int object = 0;          // the font dictionary the pages point at, written at the end
     std::string resource;    // "/F1"
     std::vector<bool> used;
     std::map<quint32, QString> characters;
-
-    // The characters of a text that the glyphs the shaper gave (a run of this font)
-    // stand for: one character a glyph, or several for a ligature.
-    void noteCharacters(const QRawFont &raw, const QString &text, const QVector<quint32> &shaped);
 };
 
 // The fonts of one document, each embedded once, as a composite font of its glyph
@@ -43,14 +37,14 @@ class PdfFonts
 public:
     explicit PdfFonts(PdfFile &file) : m_file(file) {}
 
-    // The document's font for a face of the shaper, added on first use. Throws
-    // NotEmbeddable.
-    int indexOf(const QRawFont &raw);
+    // A face the texts use, as TextGlyphMaker numbers them: the next index.
+    void add(FontProgram program);
     PdfFont &operator[](int index) { return m_fonts[size_t(index)]; }
 
     // Writes each font's program cut to its glyphs, its widths and its map back to
-    // characters. Throws NotEmbeddable when a program cannot be cut.
-    void complete();
+    // characters (one map a font, in order). Throws NotEmbeddable when a program
+    // cannot be cut.
+    void complete(std::vector<std::map<quint32, QString>> characters);
     // The oldest PDF version that holds the fonts: OpenType programs came with 1.6.
     std::string minimumVersion() const;
 

@@ -3,13 +3,11 @@
 #include "PdfFonts_p.h"
 #include "PdfObjects_p.h"
 #include "Rules_p.h"
+#include "PdfTexts_p.h"
 #include "ShapedLine.h"
 #include "TextMetrics.h"
 
-#include <QFontMetricsF>
-#include <QHash>
 #include <QPageSize>
-#include <QRawFont>
 
 #include <charconv>
 #include <cmath>
@@ -99,16 +97,15 @@ struct Line
 class PageWriter
 {
 public:
-    // shapes: the texts as layout shaped them (not owned); none: each text is shaped
-    // here, once, and only what the file needs of it is kept.
-    PageWriter(PdfFile &file, TextShapes *shapes) : m_file(file), m_fonts(file), m_shapes(shapes), m_tree(file.reserve())
-    {
-    }
+    explicit PageWriter(PdfFile &file) : m_file(file), m_fonts(file), m_tree(file.reserve()) {}
 
+    // glyphs: of each of the page's texts; faces: those met first on this page.
     // later: the texts (indices into page.texts) written by addLater instead, once
     // their text is known.
-    void add(const Page &page, const QList<qsizetype> &later = {})
+    void add(const Page &page, const QVector<TextGlyphs> &glyphs, std::vector<FontProgram> faces,
+             const QList<qsizetype> &later = {})
     {
+        addFaces(std::move(faces));
         const QSizeF portrait = page.size.width() > page.size.height() ? page.size.transposed() : page.size;
         QSize points = QPageSize(portrait, QPageSize::Millimeter).sizePoints();
         if (page.size.width() > page.size.height())
@@ -155,7 +152,7 @@ public:
                     << imageResource(image.image) << " Do Q\n";
         }
 
-        texts(content, page.texts, later);
+        texts(content, page.texts, glyphs, later);
 
         // The content leaves memory now; the page's own small dictionary waits, when
         // texts are still to come, for the content stream those will add.
@@ -168,22 +165,27 @@ public:
             QVector<TextRun> held;
             for (const qsizetype i : later)
                 held.append(page.texts.at(i));
-            m_held.emplace(m_written, Held{std::move(written), m_height, m_alpha, later, held});
+            m_held.emplace(m_written, Held{std::move(written), m_height, m_alpha, later, held,
+                                           QVector<TextGlyphs>(held.size())});
         }
         ++m_written;
     }
 
     // The texts add left out, with their text, each page's in one more content stream
     // of its own drawn after the page's: the same glyphs at the same places.
-    void addLater(const QVector<PageText> &numbers)
+    void addLater(const QVector<PageText> &numbers, const QVector<TextGlyphs> &glyphs, std::vector<FontProgram> faces)
     {
-        for (const PageText &text : numbers) {
+        addFaces(std::move(faces));
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const PageText &text = numbers.at(i);
             auto it = m_held.find(text.page);
             if (it == m_held.end())
                 continue;
             const qsizetype at = it->second.indices.indexOf(text.index);
-            if (at >= 0)
+            if (at >= 0) {
                 it->second.runs[at].text = text.text;
+                it->second.glyphs[at] = glyphs.at(i);
+            }
         }
         for (auto &[index, held] : m_held) {
             m_height = held.height;
@@ -191,7 +193,7 @@ public:
             m_fontsOfPage.clear();
             m_statesOfPage.clear();
             Content content;
-            texts(content, held.runs, {});
+            texts(content, held.runs, held.glyphs, {});
             held.page.contents.push_back(m_file.addDeflated({}, content.text()));
             held.page.fonts.insert(m_fontsOfPage.begin(), m_fontsOfPage.end());
             held.page.states.insert(m_statesOfPage.begin(), m_statesOfPage.end());
@@ -202,12 +204,12 @@ public:
 
     // Completes the fonts once every page has said which glyphs it uses, and the tree
     // of the pages. The pages: their objects and heights in points, in order.
-    void finish()
+    void finish(std::vector<std::map<quint32, QString>> characters)
     {
         for (const auto &[index, held] : m_held)
             writePage(held.page);
         m_held.clear();
-        m_fonts.complete();
+        m_fonts.complete(std::move(characters));
         std::string kids;
         for (const auto &[number, height] : m_pageList)
             kids += reference(number) + ' ';
@@ -232,6 +234,12 @@ private:
     void segment(Content &content, const QLineF &l)
     {
         content << l.x1() << (m_height - l.y1()) << "m " << l.x2() << (m_height - l.y2()) << "l\n";
+    }
+
+    void addFaces(std::vector<FontProgram> faces)
+    {
+        for (FontProgram &face : faces)
+            m_fonts.add(std::move(face));
     }
 
     // A page written: its object, paper, content streams and what they draw with.
@@ -322,7 +330,8 @@ private:
         return it->second.first;
     }
 
-    void texts(Content &content, const QVector<TextRun> &runs, const QList<qsizetype> &skipped)
+    void texts(Content &content, const QVector<TextRun> &runs, const QVector<TextGlyphs> &glyphs,
+               const QList<qsizetype> &skipped)
     {
         if (runs.isEmpty())
             return;
@@ -341,7 +350,7 @@ private:
             if (!skipped.isEmpty() && skipped.contains(r))
                 continue;
             const TextRun &run = runs.at(r);
-            const Line &line = lineOf(run.font, run.text);
+            const Line line = lineOf(glyphs.at(r));
             if (line.pieces.empty())
                 continue;
             if (run.color != current) {
@@ -369,9 +378,8 @@ private:
                 content << piece.shown;
             }
             if (run.font.underline) {
-                const QFontMetricsF metrics(TextMetrics::font(run.font), TextMetrics::measuringDevice());
-                const double y = origin.y() + line.baseline + metrics.underlinePos() * kPointsPerDot;
-                underlines.push_back({run.color, metrics.lineWidth() * kPointsPerDot,
+                const double y = origin.y() + line.baseline + glyphs.at(r).underlinePosition * kPointsPerDot;
+                underlines.push_back({run.color, glyphs.at(r).underlineWidth * kPointsPerDot,
                                       QLineF(origin.x(), y, origin.x() + line.advance * kPointsPerDot, y)});
             }
         }
@@ -384,57 +392,18 @@ private:
         }
     }
 
-    // A text met before is laid out from what was kept of it: a report repeats the
-    // same texts page after page.
-    const Line &lineOf(const FontSpec &wanted, const QString &text)
+    // A text's glyphs as the pieces a content stream shows.
+    Line lineOf(const TextGlyphs &text)
     {
-        auto fonts = std::find_if(m_lines.begin(), m_lines.end(), [&wanted](const auto &entry) { return entry.first == wanted; });
-        if (fonts == m_lines.end()) {
-            m_lines.push_back({wanted, {}});
-            fonts = std::prev(m_lines.end());
-        }
-        auto it = fonts->second.constFind(text);
-        if (it == fonts->second.cend())
-            it = fonts->second.insert(text, shape(wanted, text));
-        return *it;
-    }
-
-    const QFont &fontOf(const FontSpec &wanted)
-    {
-        for (const auto &[made, font] : m_qfonts) {
-            if (made == wanted)
-                return font;
-        }
-        m_qfonts.emplace_back(wanted, TextMetrics::font(wanted));
-        return m_qfonts.back().second;
-    }
-
-    Line shape(const FontSpec &wanted, const QString &text)
-    {
-        // One line, as the text is drawn in its box: line breaks read as spaces.
-        QString single = text;
-        single.replace(u'\r', u' ').replace(u'\n', u' ');
-        // Layout measured most texts by shaping them on the same device: they are
-        // taken as they are.
-        const ShapedLine shaped = m_shapes ? m_shapes->metrics(wanted).line(single)
-                                           : ShapedLine::shape(fontOf(wanted), single, TextMetrics::measuringDevice());
         Line line;
-        line.advance = shaped.advance;
-        line.height = shaped.height;
-        for (const QGlyphRun &run : shaped.glyphs) {
-            const QVector<quint32> glyphs = run.glyphIndexes();
-            const QVector<QPointF> positions = run.positions();
-            if (glyphs.isEmpty())
-                continue;
-            const QRawFont raw = run.rawFont();
-            // A face the family lacks (no bold or italic of its own) is made up by
-            // Qt's writer when it draws; this one draws faces as they are.
-            if ((wanted.bold && raw.weight() < QFont::DemiBold) || (wanted.italic && raw.style() == QFont::StyleNormal))
-                throw NotEmbeddable();
-            const int index = m_fonts.indexOf(raw);
+        line.advance = text.advance;
+        line.height = text.height;
+        for (const FaceGlyphs &run : text.runs) {
+            const QList<quint32> &glyphs = run.glyphs;
+            const QList<QPointF> &positions = run.positions;
+            const int index = run.face;
             PdfFont &font = m_fonts[index];
-            font.noteCharacters(raw, single, glyphs);
-            const double size = raw.pixelSize() * kPointsPerDot;
+            const double size = run.pixelSize * kPointsPerDot;
             line.baseline = positions.first().y() * kPointsPerDot;
 
             // Glyphs one after the other at their advances; a glyph shaped elsewhere
@@ -472,10 +441,8 @@ private:
 
     PdfFile &m_file;
     PdfFonts m_fonts;
-    TextShapes *m_shapes;
     int m_tree;                                      // the page tree, written at the end
     std::vector<std::pair<int, double>> m_pageList; // each page's object and height
-    std::vector<std::pair<FontSpec, QFont>> m_qfonts; // without shapes of layout's
     double m_height = 0;
     double m_alpha = 1;
     std::map<qint64, std::pair<std::string, int>> m_images;
@@ -483,7 +450,6 @@ private:
     std::map<std::string, int> m_fontsOfPage;
     std::map<std::string, int> m_imagesOfPage;
     std::map<std::string, int> m_statesOfPage;
-    std::vector<std::pair<FontSpec, QHash<QString, Line>>> m_lines;
 
     // A page written before some of its texts were known.
     struct Held
@@ -493,6 +459,7 @@ private:
         double alpha = 1;              // the opacity the page's content ended with
         QList<qsizetype> indices;      // into the page's texts
         QVector<TextRun> runs;
+        QVector<TextGlyphs> glyphs;
     };
     std::map<int, Held> m_held;
     int m_written = 0;
@@ -536,9 +503,10 @@ std::optional<int> writeOutline(PdfFile &file, const PageWriter &writer, const Q
 }
 
 QByteArray finishDocument(PdfFile &file, PageWriter &writer, const QString &title, const QString &creator,
-                          const QVector<Bookmark> &bookmarks, const Properties &properties)
+                          const QVector<Bookmark> &bookmarks, const Properties &properties,
+                          std::vector<std::map<quint32, QString>> characters)
 {
-    writer.finish();
+    writer.finish(std::move(characters));
     const std::optional<int> outline = writeOutline(file, writer, bookmarks);
 
     // The document information, and the same in XMP.
@@ -567,13 +535,16 @@ std::optional<QByteArray> writePages(const PageModel &model, const QList<int> &p
 {
     PdfFile file;
     // A model made by hand brings no shapes: its texts are shaped here.
-    PageWriter writer(file, model.shapes.get());
+    TextGlyphMaker glyphs(model.shapes);
+    PageWriter writer(file);
     try {
         for (qsizetype i = 0; i < pages.size(); ++i) {
             reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
-            writer.add(model.pages.at(pages.at(i)));
+            const Page &page = model.pages.at(pages.at(i));
+            const QVector<TextGlyphs> texts = glyphs.glyphs(page.texts);
+            writer.add(page, texts, glyphs.takeNewFaces());
         }
-        return finishDocument(file, writer, model.title, model.creator, bookmarks, properties);
+        return finishDocument(file, writer, model.title, model.creator, bookmarks, properties, glyphs.characters());
     } catch (const NotEmbeddable &) {
         return std::nullopt;
     }
@@ -587,25 +558,27 @@ struct PageStream::Private
 
 PageStream::PageStream() : d(std::make_unique<Private>())
 {
-    d->writer.emplace(d->file, nullptr);
+    d->writer.emplace(d->file);
 }
 
 PageStream::~PageStream() = default;
 
-void PageStream::add(const Page &page, const QList<qsizetype> &later)
+void PageStream::add(const Page &page, const QVector<TextGlyphs> &glyphs, std::vector<FontProgram> faces,
+                     const QList<qsizetype> &later)
 {
-    d->writer->add(page, later);
+    d->writer->add(page, glyphs, std::move(faces), later);
 }
 
-void PageStream::addLater(const QVector<PageText> &texts)
+void PageStream::addLater(const QVector<PageText> &texts, const QVector<TextGlyphs> &glyphs,
+                          std::vector<FontProgram> faces)
 {
-    d->writer->addLater(texts);
+    d->writer->addLater(texts, glyphs, std::move(faces));
 }
 
 QByteArray PageStream::finish(const QString &title, const QString &creator, const QVector<Bookmark> &bookmarks,
-                              const Properties &properties)
+                              const Properties &properties, std::vector<std::map<quint32, QString>> characters)
 {
-    return finishDocument(d->file, *d->writer, title, creator, bookmarks, properties);
+    return finishDocument(d->file, *d->writer, title, creator, bookmarks, properties, std::move(characters));
 }
 
 } // namespace reporting::pdfdocument

@@ -3,8 +3,10 @@
 #include "Error.h"
 #include "PdfFonts_p.h"
 #include "PdfPages_p.h"
+#include "PdfTexts_p.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -30,12 +32,15 @@ struct PdfStream::Private
     struct Item
     {
         Page page;
+        QVector<pdfdocument::TextGlyphs> glyphs; // of the page's texts, or of the page numbers
+        std::vector<pdfdocument::FontProgram> faces;
         QList<qsizetype> numbered;
         bool last = false;
         QVector<PageText> numbers;
         QString title, creator;
         QVector<pdfdocument::Bookmark> bookmarks;
         pdfdocument::Properties properties;
+        std::vector<std::map<quint32, QString>> characters;
     };
 
     // Guarded by mutex: the queue, the flags and the outcome.
@@ -52,6 +57,9 @@ struct PdfStream::Private
 
     // The caller's alone.
     Progress progress;
+    pdfdocument::TextGlyphMaker glyphs{nullptr};
+    bool notEmbeddableHere = false;           // a text the caller met asks for the other writer
+    QHash<QPair<int, qsizetype>, FontSpec> numberFonts; // the page numbers' fonts, by page and text
     QVector<PageText> numbers;
     int pages = 0;
     int told = 0;               // pages written the watcher has heard of
@@ -73,15 +81,17 @@ void PdfStream::Private::run()
         Item item;
         while (take(item)) {
             if (!item.last) {
-                stream.add(item.page, item.numbered);
+                stream.add(item.page, item.glyphs, std::move(item.faces), item.numbered);
                 item.page = Page(); // the page leaves memory once written
+                item.glyphs.clear();
                 const std::lock_guard lock(mutex);
                 ++written;
                 changed.notify_all();
                 continue;
             }
-            stream.addLater(item.numbers);
-            QByteArray finished = stream.finish(item.title, item.creator, item.bookmarks, item.properties);
+            stream.addLater(item.numbers, item.glyphs, std::move(item.faces));
+            QByteArray finished = stream.finish(item.title, item.creator, item.bookmarks, item.properties,
+                                                std::move(item.characters));
             const std::lock_guard lock(mutex);
             file = std::move(finished);
             ended = true;
@@ -144,17 +154,37 @@ PdfStream::~PdfStream()
     d->writer->wait();
 }
 
-void PdfStream::page(int, Page page, const QList<qsizetype> &numbered)
+void PdfStream::setShapes(const std::shared_ptr<TextShapes> &shapes)
+{
+    d->glyphs.setShapes(shapes);
+}
+
+void PdfStream::page(int index, Page page, const QList<qsizetype> &numbered)
 {
     ++d->pages;
+    Private::Item item;
+    // The glyphs are taken here, where layout's shapes and Qt's fonts live. A text the
+    // writer cannot draw as asked ends the streaming: finish() then says so.
+    if (!d->notEmbeddableHere) {
+        try {
+            item.glyphs = d->glyphs.glyphs(page.texts, numbered);
+            item.faces = d->glyphs.takeNewFaces();
+        } catch (const pdfdocument::NotEmbeddable &) {
+            d->notEmbeddableHere = true;
+        }
+    }
+    for (const qsizetype i : numbered)
+        d->numberFonts.insert({index, i}, page.texts.at(i).font);
+    item.page = std::move(page);
+    item.numbered = numbered;
     int written = 0;
     {
         std::unique_lock lock(d->mutex);
         d->changed.wait(lock, [this] { return d->failed || d->queue.size() < kWaiting; });
         // When the writer failed, finish() says why; layout has nothing to gain from
         // hearing it sooner.
-        if (!d->failed) {
-            d->queue.push_back({std::move(page), numbered, false, {}, {}, {}, {}, {}});
+        if (!d->failed && !d->notEmbeddableHere) {
+            d->queue.push_back(std::move(item));
             d->changed.notify_all();
         }
         written = d->written;
@@ -173,6 +203,20 @@ std::optional<QByteArray> PdfStream::finish(const PageModel &model)
         throw Error(QStringLiteral("o relatório não tem páginas."));
     Private::Item last;
     last.last = true;
+    if (!d->notEmbeddableHere) {
+        try {
+            for (const PageText &number : std::as_const(d->numbers))
+                last.glyphs.append(d->glyphs.glyphs(d->numberFonts.value({number.page, number.index}), number.text));
+            last.faces = d->glyphs.takeNewFaces();
+        } catch (const pdfdocument::NotEmbeddable &) {
+            d->notEmbeddableHere = true;
+        }
+    }
+    if (d->notEmbeddableHere) {
+        qCInfo(lcPdfStream) << "uma fonte que o escritor próprio não embute: o relatório é montado de novo";
+        return std::nullopt; // the destructor stops the writer
+    }
+    last.characters = d->glyphs.characters();
     last.numbers = std::move(d->numbers);
     last.title = model.title;
     last.creator = model.creator;

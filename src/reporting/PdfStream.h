@@ -15,8 +15,9 @@ namespace reporting {
 
 // A PDF written while its report is laid out: layout (layoutReport with this as its
 // sink) hands over each page as it is finished and goes on with the next while a
-// thread of this object's own writes it (texts shaped, content drawn and deflated,
-// objects made); a page leaves memory once written. The page numbers ("page N of M")
+// thread of this object's own writes it (content drawn and deflated, objects written
+// out); a page leaves memory once written. The texts go over as glyphs taken from the
+// shapes layout measured them with: the writer shapes none again. The page numbers ("page N of M")
 // are drawn last, each page's in a content stream of its own, at the same places as
 // when the count is known from the start.
 //
@@ -25,9 +26,10 @@ namespace reporting {
 // the call that told it throws Cancelled.
 //
 // Threads: a PdfStream is made, fed and finished on one thread, the caller's. Its
-// writer thread, started by the constructor, alone owns the PDF document, its fonts
-// and the texts shaped for it; pages and page numbers go over to it by value through
-// one queue. The writer ends before finish() returns, or, when layout stops half-way
+// writer thread, started by the constructor, alone owns the PDF file and its fonts;
+// the caller's thread alone reads layout's shapes and Qt's font objects. Pages, their
+// glyphs and the faces' font programs go over to the writer by value through one
+// queue. The writer ends before finish() returns, or, when layout stops half-way
 // (an error, a cancel), before the destructor returns: nothing of it outlives the
 // object, and the caller's watcher, callbacks and data sources are never called from
 // the writer.
@@ -39,6 +41,7 @@ public:
     PdfStream(const PdfStream &) = delete;
     PdfStream &operator=(const PdfStream &) = delete;
 
+    void setShapes(const std::shared_ptr<TextShapes> &shapes) override;
     void page(int index, Page page, const QList<qsizetype> &numbered) override;
     void pageNumbers(const QVector<PageText> &texts) override;
 

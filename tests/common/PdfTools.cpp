@@ -1,8 +1,11 @@
 #include "PdfTools.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -131,6 +134,20 @@ QByteArray streamData(const QString &path, const QString &object)
     const QString number = object.section(QLatin1Char(':'), 1).section(QLatin1Char(' '), 0, 0);
     return runBytes(QStringLiteral("qpdf"),
                     {QStringLiteral("--show-object=") + number, QStringLiteral("--filtered-stream-data"), path});
+}
+
+QString familyWithOutlines(const QByteArray &table)
+{
+    for (const QString &family : QFontDatabase::families()) {
+        const QRawFont raw = QRawFont::fromFont(QFont(family));
+        if (!raw.isValid() || raw.familyName() != family)
+            continue;
+        const bool trueType = !raw.fontTable("glyf").isEmpty();
+        const bool cff = !raw.fontTable("CFF ").isEmpty();
+        if (table == "glyf" ? trueType : table == "CFF " ? cff : !trueType && !cff)
+            return family;
+    }
+    return {};
 }
 
 QImage page(const QString &path, int n, int dpi)

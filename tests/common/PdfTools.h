@@ -40,6 +40,11 @@ QString structureFaults(const QString &path);
 // The data of a stream object ("obj:12 0 R" as objects() names it), decoded.
 QByteArray streamData(const QString &path, const QString &object);
 
+// The first family whose regular face has the given kind of outlines: "glyf"
+// (TrueType), "CFF " (PostScript outlines in an OpenType file) or none of the two
+// (a Type 1 file, which only Qt's PDF writer embeds). Empty when the machine has none.
+QString familyWithOutlines(const QByteArray &table);
+
 // Page n (from 1) as poppler draws it at the given resolution.
 QImage page(const QString &path, int n, int dpi);
 

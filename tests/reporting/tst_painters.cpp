@@ -94,23 +94,6 @@ QList<double> bookmarkHeights(const QString &path)
     return out;
 }
 
-// The first family whose regular face has the given kind of outlines: "glyf"
-// (TrueType), "CFF " (PostScript outlines in an OpenType file) or none of the two
-// (a Type 1 file). Empty when the machine has none.
-QString familyWithOutlines(const QByteArray &table)
-{
-    for (const QString &family : QFontDatabase::families()) {
-        const QRawFont raw = QRawFont::fromFont(QFont(family));
-        if (!raw.isValid() || raw.familyName() != family)
-            continue;
-        const bool trueType = !raw.fontTable("glyf").isEmpty();
-        const bool cff = !raw.fontTable("CFF ").isEmpty();
-        if (table == "glyf" ? trueType : table == "CFF " ? cff : !trueType && !cff)
-            return family;
-    }
-    return {};
-}
-
 // What the r08.pdf category says while a file is written: which writer wrote it.
 class PdfWriterLog
 {
@@ -493,7 +476,7 @@ void tst_Painters::embeddedFontDrawsTheUsedGlyphsOnly()
     QFETCH(QByteArray, outlines);
     QFETCH(QString, programKey);
     FontSpec wanted;
-    wanted.family = familyWithOutlines(outlines);
+    wanted.family = pdftools::familyWithOutlines(outlines);
     QVERIFY2(!wanted.family.isEmpty(), "no such font: scripts/install-deps.sh installs one");
     // "Â" and "ç" are made of parts in a TrueType font: the parts must come along.
     const QString text = QStringLiteral("CÂMARA ção 7");
@@ -582,7 +565,7 @@ void tst_Painters::writerFollowsTheFontsOutlines()
     QFETCH(QByteArray, outlines);
     QFETCH(QString, writer);
     QFETCH(QString, fontType);
-    const QString family = familyWithOutlines(outlines);
+    const QString family = pdftools::familyWithOutlines(outlines);
     QVERIFY2(!family.isEmpty(), "no such font: scripts/install-deps.sh installs one");
     // "fi" is one glyph in fonts with ligatures: a reader still copies two letters.
     Page page = textPage(QStringLiteral("Pagina 1 fim"));

@@ -11,6 +11,7 @@
 #include "reporting/Report.h"
 #include "reporting/ShapeElement.h"
 #include "reporting/SubReport.h"
+#include "reporting/TextElement.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void streamedPdfHasTheSameWordsAtTheSamePlaces();
     void stoppedLayoutLeavesNoThread_data();
     void stoppedLayoutLeavesNoThread();
+    void fontTheWriterCannotEmbedGivesNothing_data();
+    void fontTheWriterCannotEmbedGivesNothing();
 };
 
 // A page goes over only once nothing more is drawn on it: the frame of a band that ran
@@ -243,6 +246,37 @@ void tst_PdfStream::stoppedLayoutLeavesNoThread()
     QCOMPARE(failed, cancelAtPage == 0);
     // The writer has returned once the stream is gone; the system may take a moment
     // more to take its thread off the list.
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
+}
+
+void tst_PdfStream::fontTheWriterCannotEmbedGivesNothing_data()
+{
+    QTest::addColumn<bool>("inPageNumbers"); // else in the summary, after pages went over
+    QTest::newRow("a text of the last page") << false;
+    QTest::newRow("a page number, drawn last") << true;
+}
+
+// A text in a font only Qt's writer embeds (a Type 1 file), met once pages are with the
+// writer: finish() gives nothing, so that the caller lays the report out again for the
+// other writer, and the writer's thread is gone with the stream.
+void tst_PdfStream::fontTheWriterCannotEmbedGivesNothing()
+{
+    QFETCH(bool, inPageNumbers);
+    const QString type1 = pdftools::familyWithOutlines({});
+    QVERIFY2(!type1.isEmpty(), "no Type 1 font: scripts/install-deps.sh installs one");
+    const int before = threadCount();
+    StretchedReport report(90);
+    TextElement &text = inPageNumbers
+                            ? report.report.pageFooter().addSystemVariable(TextElement::SystemVariable::PageNofM,
+                                                                           QRectF(0, 0, 40, 5))
+                            : report.report.summary().addLabel(QStringLiteral("fim"), QRectF(30, 0, 20, 5));
+    text.font().family = type1;
+    {
+        PdfStream stream;
+        const PageModel rest = layoutReport(report.report, {}, stream);
+        QVERIFY(rest.pages.size() > 4);
+        QVERIFY(!stream.finish(rest));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
 }
 
