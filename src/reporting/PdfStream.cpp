@@ -8,11 +8,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace reporting {
 
@@ -63,7 +63,10 @@ struct PdfStream::Private
     QVector<PageText> numbers;
     int pages = 0;
     int told = 0;               // pages written the watcher has heard of
-    std::unique_ptr<QThread> writer;
+    // A plain thread, joined: the end of the writer is then seen by the caller through
+    // the system's own join (Qt's thread ends behind a lock of its own, which
+    // ThreadSanitizer does not see and took for a race when the stream went away).
+    std::thread writer;
 
     // Tells the watcher of the pages written since it last heard.
     void tell(int upTo);
@@ -139,8 +142,7 @@ void PdfStream::Private::tell(int upTo)
 PdfStream::PdfStream(const Progress &progress) : d(std::make_unique<Private>())
 {
     d->progress = progress;
-    d->writer.reset(QThread::create([this] { d->run(); }));
-    d->writer->start();
+    d->writer = std::thread([this] { d->run(); });
 }
 
 PdfStream::~PdfStream()
@@ -151,7 +153,8 @@ PdfStream::~PdfStream()
         d->queue.clear();
     }
     d->changed.notify_all();
-    d->writer->wait();
+    if (d->writer.joinable())
+        d->writer.join();
 }
 
 void PdfStream::setShapes(const std::shared_ptr<TextShapes> &shapes)
@@ -242,7 +245,7 @@ std::optional<QByteArray> PdfStream::finish(const PageModel &model)
         if (ended)
             break;
     }
-    d->writer->wait();
+    d->writer.join();
 
     const std::lock_guard lock(d->mutex);
     if (d->notEmbeddable) {
