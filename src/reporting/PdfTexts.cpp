@@ -70,6 +70,7 @@ struct TextGlyphMaker::Face
     std::vector<QRawFont> raws;              // Qt's objects for it met so far (one a size)
     std::optional<FontProgram> program;      // until handed over
     std::map<quint32, QString> characters;
+    std::vector<bool> known;                 // the glyphs that have their characters
 };
 
 TextGlyphMaker::TextGlyphMaker(std::shared_ptr<TextShapes> shapes)
@@ -104,7 +105,8 @@ int TextGlyphMaker::faceOf(const QRawFont &raw)
     std::optional<FontProgram> program = FontProgram::from(raw);
     if (!program)
         throw NotEmbeddable();
-    m_faces.push_back({key, {raw}, std::move(program), {}});
+    const size_t glyphs = size_t(program->glyphCount());
+    m_faces.push_back({key, {raw}, std::move(program), {}, std::vector<bool>(glyphs, false)});
     return int(m_faces.size() - 1);
 }
 
@@ -129,10 +131,14 @@ TextGlyphs TextGlyphMaker::glyphs(const FontSpec &font, const QString &text)
         const int index = faceOf(raw);
         Face &face = m_faces[size_t(index)];
         // A text whose glyphs all stand for characters already known adds nothing.
-        const bool known = std::all_of(glyphs.cbegin(), glyphs.cend(),
-                                       [&face](quint32 glyph) { return face.characters.count(glyph) > 0; });
-        if (!known)
+        const auto known = [&face](quint32 glyph) { return glyph < face.known.size() && face.known[glyph]; };
+        if (!std::all_of(glyphs.cbegin(), glyphs.cend(), known)) {
             noteCharacters(face.characters, raw, single, glyphs);
+            for (const quint32 glyph : glyphs) {
+                if (glyph < face.known.size() && face.characters.count(glyph) > 0)
+                    face.known[glyph] = true;
+            }
+        }
         out.runs.append({index, raw.pixelSize(), glyphs, run.positions()});
     }
     if (font.underline) {
