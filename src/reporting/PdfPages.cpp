@@ -2,8 +2,8 @@
 
 #include "PdfFonts_p.h"
 #include "PdfObjects_p.h"
-#include "Rules_p.h"
 #include "PdfTexts_p.h"
+#include "Rules_p.h"
 #include "ShapedLine.h"
 #include "TextMetrics.h"
 
@@ -202,8 +202,8 @@ public:
         m_held.clear();
     }
 
-    // Completes the fonts once every page has said which glyphs it uses, and the tree
-    // of the pages. The pages: their objects and heights in points, in order.
+    // Completes the fonts once every page has said which glyphs it uses (characters:
+    // what each face's glyphs stand for), and the tree of the pages.
     void finish(std::vector<std::map<quint32, QString>> characters)
     {
         for (const auto &[index, held] : m_held)
@@ -217,6 +217,7 @@ public:
     }
 
     int tree() const { return m_tree; }
+    // The pages written: each one's object and height in points, in order.
     const std::vector<std::pair<int, double>> &pages() const { return m_pageList; }
     std::string minimumVersion() const { return m_fonts.minimumVersion(); }
 
