@@ -11,6 +11,11 @@
 #  - the engine-blind files (src/data/ but its dialects, src/session/ but its
 #    engine's session pieces, src/locale/, src/reporting/) name no database engine,
 #    its driver or its library: what differs between the engines is the dialects';
+#  - schema/ holds no module source: only its DDL and the demo plant generator
+#    (schema/demo/); what the module runs lives under src/;
+#  - one error type tells the user what failed: no class derives from std::exception
+#    or its standard errors outside src/base/Error.h, and nothing catches the
+#    error types it replaced;
 #  - the R08 command core (the sources of the r08core library) includes no widget
 #    header, no window or lookup of forms/ and lookup/;
 #  - nothing under src/ includes or links the demo plant generator (schema/demo/,
@@ -95,5 +100,18 @@ report "Widget headers or windows in the R08 command core" \
 report "The demo plant generator in the module" \
   "$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"schema/demo/' src || true
      grep -rnw --include='CMakeLists.txt' 'r08demo' src || true)"
+
+report "Module sources under schema/ (the module's code belongs under src/)" \
+  "$(find schema -name '*.h' -o -name '*.cpp' | grep -v '^schema/demo/' | sort | sed 's/$/: a source file/' || true)"
+
+# The one error type, and the twins it replaced.
+error_header=src/base/Error.h
+report "Error types beside base::Error" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' \
+       '^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*([[:space:]]+final)?[[:space:]]*:[^;{]*std::(exception|runtime_error|logic_error|invalid_argument|out_of_range|domain_error|range_error|overflow_error)\b' \
+       src apps schema tools | grep -v "^$error_header:" || true)"
+report "Catches of the error types base::Error replaced" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' 'catch[[:space:]]*\(.*\b((data|reporting)::Error|DatabaseError)\b' \
+       src apps schema tools tests bench || true)"
 
 exit $status
