@@ -5,7 +5,8 @@
 #  - src/data/ and src/reporting/ name nothing of the plant's database or of the host
 #    (voran… schemas, pkg_… packages, the role function, the scratch table, the
 #    connection text's keys): src/database/ hands such names to the data layer;
-#  - the engine-blind files (src/data/ but its dialects, src/database/, src/reporting/)
+#  - the engine-blind files (src/data/ but its dialects and their statement-text
+#    halves, src/database/, src/reporting/)
 #    name no database engine, its driver or its library: what differs between the
 #    engines is the dialects';
 #  - the R08 command core (the sources of the r08core library) includes no widget
@@ -52,7 +53,7 @@ plant_names='\bvoran|\bpkg_|\bset_role\b|\bpapel_banco\b|\bclausula_in|SERVER NA
 engine_blind=(src/database src/reporting)
 while read -r file; do
   engine_blind+=("$file")
-done < <(find src/data -name '*.h' -o -name '*.cpp' | grep -vE '/(Dialect\.(h|cpp)|Dialects_p\.h|[A-Za-z]+Dialect\.cpp)$' | sort)
+done < <(find src/data -name '*.h' -o -name '*.cpp' | grep -vE '/(Dialect\.(h|cpp)|Dialects_p\.h|[A-Za-z]+Dialect(Text)?\.cpp)$' | sort)
 engine_names='sqlite|postgres|libpq|\bPG[a-z]|\bpg_|QPSQL|QSQLITE'
 
 report "Layers above included from the platform layers" \

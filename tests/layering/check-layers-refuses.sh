@@ -25,6 +25,8 @@ cases=(
   "src/database/CMakeLists.txt|target_link_libraries(r08database PRIVATE r08demo)|1"
   "src/data/SqliteDialect.cpp|// sqlite3_interrupt stops the statement|0"
   "src/data/PostgresDialect.cpp|// PQcancel on the server's postmaster|0"
+  "src/data/PostgresDialectText.cpp|// numbered as libpq's PQsendQueryParams reads them|0"
+  "src/data/StatementText.cpp|// sqlite has no schemas|1"
 )
 
 failed=0

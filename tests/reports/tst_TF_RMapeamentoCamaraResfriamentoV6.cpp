@@ -501,7 +501,7 @@ private Q_SLOTS:
             QTest::mouseClick(m_pesquisa->findChild<QToolButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
         });
         QCOMPARE(vista.chave, QStringList({QStringLiteral("1")}));
-        const QString dia = conexao().dialect().literal(R08Fixture::dia());
+        const QString dia = conexao().dialect().text().literal(R08Fixture::dia());
         QVERIFY2(vista.sql.contains(QStringLiteral(" and o.codigo_empresa = 1 and l.data = %1 ").arg(dia)),
                  qPrintable(vista.sql));
         QCOMPARE(vista.linhas, QStringList({QStringLiteral("2")}));
@@ -569,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(vista.chave, QStringList({QStringLiteral("12")}));
         QVERIFY2(vista.sql.contains(typeClause), qPrintable(vista.sql));
         QVERIFY2(vista.sql.contains(QStringLiteral("AND A.CODIGO_EMPRESA = 1 ")), qPrintable(vista.sql));
-        const QString dia = conexao().dialect().literal(R08Fixture::dia());
+        const QString dia = conexao().dialect().text().literal(R08Fixture::dia());
         QVERIFY2(vista.sql.contains(QStringLiteral("H.DATA_ABATE  =  %1)").arg(dia)), qPrintable(vista.sql));
         QCOMPARE(vista.linhas, listed);
         QCOMPARE(w.edtCamara->toPlainText(), QStringLiteral("12\n") + listed.last());
