@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the lower layers stay what they are:
 #  - src/data/ and src/reporting/ include nothing of the layers above them (database,
-#    forms, lookup, mapping, schema, the R08 report, the host) and no widget header;
+#    forms, lookup, mapping, schema, the R08 report, the host, the bridge between the
+#    two) and no widget header, nor anything of each other: the report engine reads
+#    rows through its own interface, src/reportdata/ hands it the data sets;
+#  - src/base/ includes nothing of any layer;
 #  - src/data/ and src/reporting/ name nothing of the plant's database or of the host
 #    (voran… schemas, pkg_… packages, the role function, the scratch table, the
 #    connection text's keys): src/database/ hands such names to the data layer;
@@ -42,7 +45,8 @@ report() {
 # <QtWidgets>), as one alternation.
 widget_headers="$(ls "$widgets" | sed 's/\./\\./g' | paste -sd '|')"
 widget_include="^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|(QtWidgets/)?($widget_headers))>"
-upper_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(database|forms|lookup|mapping|schema|reports|host)/'
+upper_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(database|forms|lookup|mapping|schema|reports|reportdata|host)/'
+layer_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9]+/'
 
 platform=(src/data src/reporting)
 # Folders that hold no name of the plant's database: src/database/ hands the schema,
@@ -58,6 +62,11 @@ engine_names='sqlite|postgres|libpq|\bPG[a-z]|\bpg_|QPSQL|QSQLITE'
 
 report "Layers above included from the platform layers" \
   "$(grep -rnE --include='*.h' --include='*.cpp' "$upper_include" "${platform[@]}" || true)"
+report "The data layer and the report engine including each other" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"data/' src/reporting || true
+     grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"reporting/' src/data || true)"
+report "Layers included from src/base" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' "$layer_include" src/base || true)"
 report "Widget headers in the platform layers" \
   "$(grep -rnE --include='*.h' --include='*.cpp' -e "$widget_include" "${platform[@]}" || true)"
 report "Names of the plant's database in the platform layers" \

@@ -5,7 +5,7 @@
 //   bench_reporting [pages]      (default 150 pages, about 20,000 cells)
 
 #include "data/DataSet.h"
-#include "reporting/DataSetSource.h"
+#include "reportdata/DataSetSource.h"
 #include "reporting/Layout.h"
 #include "reporting/Painters.h"
 #include "reporting/Report.h"

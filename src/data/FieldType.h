@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFlags>
+#include "base/VariantTypes.h"
 
-class QVariant;
+#include <QFlags>
 
 namespace data {
 
@@ -11,11 +11,8 @@ namespace data {
 // timestamps DateTime (QDateTime), everything else Text or Blob.
 enum class FieldType { Unknown, Integer, Double, DateTime, Text, Blob };
 
-// True when a value holds one of the whole-number types (int, long, long long, short,
-// signed or not), whatever its value.
-bool holdsInteger(const QVariant &v);
-// True when a value holds a whole-number type, double or float.
-bool holdsNumber(const QVariant &v);
+using base::holdsInteger;
+using base::holdsNumber;
 
 // Per-field flags for a provider that writes edits back (update statements,
 // row-locating condition, key).

@@ -1,6 +1,6 @@
 #include "DisplayFormat.h"
 
-#include "data/FieldType.h"
+#include "base/VariantTypes.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -170,12 +170,12 @@ QString DisplayFormat::text(const QVariant &value, const QString &format, bool b
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    if (data::holdsNumber(value)) {
+    if (base::holdsNumber(value)) {
         if (blankWhenZero && value.toDouble() == 0)
             return QString();
         if (!format.isEmpty())
             return number(value.toDouble(), format);
-        if (data::holdsInteger(value))
+        if (base::holdsInteger(value))
             return value.toString();
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);

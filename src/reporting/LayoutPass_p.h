@@ -20,6 +20,7 @@ namespace reporting {
 
 class Band;
 class Element;
+class ElementContainer;
 class Flow;
 class Group;
 class ReportRun;
@@ -27,7 +28,10 @@ class SubReport;
 
 // The state of one layout: the page model being filled, running counts and sums,
 // the page numbers still to write, the fonts measured so far. It prints bands
-// into flows; report runs decide which band goes where.
+// into flows; report runs decide which band goes where. Its jobs sit in one file
+// each: measuring bands and sub-reports (LayoutPassMeasure.cpp), emitting placed
+// elements onto pages (LayoutPassEmit.cpp), flowing bands across columns and pages
+// (LayoutPassFlow.cpp); LayoutPass.cpp keeps the pass's counts and hands pages over.
 class LayoutPass
 {
 public:
@@ -141,5 +145,24 @@ private:
     int m_handed = 0;           // pages handed to the sink so far
     int m_printing = 0;         // bands being printed, one inside the other
 };
+
+// The horizontal strips that hidden elements giving back their space leave empty
+// (where no visible element shares them). Whatever lies below moves up by the
+// height of the strips above it.
+struct LayoutPass::Strips
+{
+    std::vector<std::pair<double, double>> removed; // sorted, disjoint [top, bottom)
+
+    static Strips of(const std::vector<const Element *> &elements, double originTop);
+    static std::vector<std::pair<double, double>> merged(std::vector<std::pair<double, double>> spans);
+    double shift(double y) const;
+    double total() const;
+};
+
+// Shared by the pass's parts: measuring, emitting and flowing bands.
+std::vector<const Element *> pointers(const ElementContainer &container);
+bool isPageVariable(const TextElement &text);
+// Elements placed from the band's bottom or stretching with it, once its height is known.
+bool isDeferred(const Element &e);
 
 } // namespace reporting

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check refuses a plant's name or an engine's name put where it does not
-# belong and the demo plant generator in the module, and lets the dialects name their
-# engine. Each case writes one line into a
+# belong, the data layer and the report engine including each other, a layer included
+# from src/base/ and the demo plant generator in the module, and lets the dialects name
+# their engine. Each case writes one line into a
 # copy of the sources and runs the check on the copy.
 #
 # Usage: check-layers-refuses.sh SOURCE_ROOT [QTWIDGETS_HEADER_FOLDER]
@@ -21,6 +22,9 @@ cases=(
   "src/data/SqliteDialect.cpp|// SELECT set_role('X', :senha)|1"
   "src/data/Connection.cpp|// the host's \"SERVER NAME\"|1"
   "src/reporting/PageModel.h|// voran_pec.registro_abate|1"
+  "src/reporting/Layout.h|#include \"data/DataSet.h\"|1"
+  "src/data/DataSet.h|#include \"reporting/DataSource.h\"|1"
+  "src/base/VariantTypes.h|#include \"data/FieldType.h\"|1"
   "src/database/TGlobal_Library.cpp|#include \"schema/demo/DemoDatabase.h\"|1"
   "src/database/CMakeLists.txt|target_link_libraries(r08database PRIVATE r08demo)|1"
   "src/data/SqliteDialect.cpp|// sqlite3_interrupt stops the statement|0"

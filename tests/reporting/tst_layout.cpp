@@ -3,7 +3,7 @@
 #include "SmallReport.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
-#include "reporting/DataSetSource.h"
+#include "reportdata/DataSetSource.h"
 #include "reporting/DisplayFormat.h"
 #include "reporting/ImageElement.h"
 #include "reporting/Layout.h"

@@ -3,7 +3,7 @@
 #include "ThreadCount.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
-#include "reporting/DataSetSource.h"
+#include "reportdata/DataSetSource.h"
 #include "reporting/Error.h"
 #include "reporting/FileBatch.h"
 #include "reporting/Layout.h"

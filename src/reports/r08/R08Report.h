@@ -3,7 +3,7 @@
 #include "R08MapaCamaras.h"
 #include "R08TabelaCarcacas.h"
 #include "R08TabelaResumo.h"
-#include "reporting/DataSetSource.h"
+#include "reportdata/DataSetSource.h"
 #include "reporting/Layout.h"
 #include "reporting/PageModel.h"
 #include "reporting/Progress.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSource.h"
+#include "reporting/DataSource.h"
 
 namespace data {
 class DataSet;
@@ -8,9 +8,10 @@ class DataSet;
 
 namespace reporting {
 
-// A report's view of a data::DataSet (not owned; it must outlive the report run).
-// The data set's filter decides which rows the report sees, so a callback may
-// change the filter while the report runs.
+// A report's view of a data::DataSet (not owned; it must outlive the report run):
+// the bridge between the data layer and the report engine, which know nothing of
+// each other. The data set's filter decides which rows the report sees, so a
+// callback may change the filter while the report runs.
 class DataSetSource : public DataSource
 {
 public:
