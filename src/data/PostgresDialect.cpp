@@ -423,9 +423,12 @@ public:
                 result = std::move(ahead.result);
                 return true;
             }
-            if (sessionBroken()) {
-                error = StatementError{noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução")),
-                                       QString(kNoAnswer), {}};
+            if (sessionBroken() || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) {
+                // Lost while what was sent before it was read: stalled, or the link broke.
+                error = m_stalled ? StatementError{noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução")),
+                                                   QString(kNoAnswer), {}}
+                                  : StatementError{{}, QStringLiteral("08006"), {}};
+                m_stalled = true;
                 return stopped(error, false);
             }
         }
@@ -622,9 +625,13 @@ private:
                 break;
             if (ready > 0 && !PQconsumeInput(conn))
                 break;
-            // What was sent after a cancelled statement is not wanted either.
-            if (m_dropping || (m_cancelled && !m_ahead.empty()))
+            // What was sent after a cancelled statement is not wanted either; asked
+            // again for each of them, at most every few dozen milliseconds.
+            if ((m_dropping || (m_cancelled && !m_ahead.empty()))
+                && (!m_cancelAsked.isValid() || m_cancelAsked.hasExpired(kWaitStepMs))) {
+                m_cancelAsked.start();
                 cancelRunning();
+            }
             waited();
         }
         return true;
@@ -826,6 +833,7 @@ private:
     quint64 m_serial = 0;
     std::deque<Ahead> m_ahead; // sent, in the order the server runs them
     bool m_dropping = false;
+    QElapsedTimer m_cancelAsked;
 };
 
 } // namespace
