@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Checks that the lower layers stay what they are:
-#  - src/data/ and src/reporting/ include nothing of the layers above them (database,
-#    forms, lookup, mapping, schema, the R08 report, the host, the bridge between the
-#    two) and no widget header, nor anything of each other: the report engine reads
-#    rows through its own interface, src/reportdata/ hands it the data sets;
+#  - src/data/ and src/reporting/ include nothing of the layers above them (session,
+#    locale, forms, lookup, mapping, schema, the R08 report, the host, the bridge
+#    between the two) and no widget header, nor anything of each other: the report
+#    engine reads rows through its own interface, src/reportdata/ hands it the data sets;
 #  - src/base/ includes nothing of any layer;
 #  - src/data/ and src/reporting/ name nothing of the plant's database or of the host
 #    (voran… schemas, pkg_… packages, the role function, the scratch table, the
-#    connection text's keys): src/database/ hands such names to the data layer;
+#    connection text's keys): src/session/ hands such names to the data layer;
 #  - the engine-blind files (src/data/ but its dialects and their statement-text
-#    halves, src/database/, src/reporting/)
-#    name no database engine, its driver or its library: what differs between the
-#    engines is the dialects';
+#    halves, src/session/ but its engine's session pieces, src/locale/,
+#    src/reporting/) name no database engine, its driver or its library: what
+#    differs between the engines is the dialects';
+#  - schema/ holds no module source: only its DDL and the demo plant generator
+#    (schema/demo/); what the module runs lives under src/;
+#  - one error type tells the user what failed: no class derives from std::exception
+#    or its standard errors outside src/base/Error.h, and nothing catches the
+#    error types it replaced;
 #  - the R08 command core (the sources of the r08core library) includes no widget
 #    header, no window or lookup of forms/ and lookup/;
 #  - nothing under src/ includes or links the demo plant generator (schema/demo/,
@@ -45,19 +50,24 @@ report() {
 # <QtWidgets>), as one alternation.
 widget_headers="$(ls "$widgets" | sed 's/\./\\./g' | paste -sd '|')"
 widget_include="^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|(QtWidgets/)?($widget_headers))>"
-upper_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(database|forms|lookup|mapping|schema|reports|reportdata|host)/'
+upper_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(session|locale|forms|lookup|mapping|schema|reports|reportdata|host)/'
 layer_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9]+/'
 
 platform=(src/data src/reporting)
-# Folders that hold no name of the plant's database: src/database/ hands the schema,
+# Folders that hold no name of the plant's database: src/session/ hands the schema,
 # role and package names to the data layer's dialects.
 plant_free=(src/data src/reporting)
 plant_names='\bvoran|\bpkg_|\bset_role\b|\bpapel_banco\b|\bclausula_in|SERVER NAME|DEFAULT COMPANY'
 # Files that must not know which engine they run on.
-engine_blind=(src/database src/reporting)
+engine_blind=(src/locale src/reporting)
 while read -r file; do
   engine_blind+=("$file")
 done < <(find src/data -name '*.h' -o -name '*.cpp' | grep -vE '/(Dialect\.(h|cpp)|Dialects_p\.h|[A-Za-z]+Dialect(Text)?\.cpp)$' | sort)
+# The session's engine pieces: the host's database as each engine holds it, the
+# set-up of a new session and SQLite's functions.
+while read -r file; do
+  engine_blind+=("$file")
+done < <(find src/session -name '*.h' -o -name '*.cpp' | grep -vE '/(HostDatabase\.cpp|Session\.(h|cpp)|Sqlite[A-Za-z_]*\.(h|cpp))$' | sort)
 engine_names='sqlite|postgres|libpq|\bPG[a-z]|\bpg_|QPSQL|QSQLITE'
 
 report "Layers above included from the platform layers" \
@@ -91,5 +101,18 @@ report "Widget headers or windows in the R08 command core" \
 report "The demo plant generator in the module" \
   "$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"schema/demo/' src || true
      grep -rnw --include='CMakeLists.txt' 'r08demo' src || true)"
+
+report "Module sources under schema/ (the module's code belongs under src/)" \
+  "$(find schema -name '*.h' -o -name '*.cpp' | grep -v '^schema/demo/' | sort | sed 's/$/: a source file/' || true)"
+
+# The one error type, and the twins it replaced.
+error_header=src/base/Error.h
+report "Error types beside base::Error" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' \
+       '^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*([[:space:]]+final)?[[:space:]]*:[^;{]*std::(exception|runtime_error|logic_error|invalid_argument|out_of_range|domain_error|range_error|overflow_error)\b' \
+       src apps schema tools | grep -v "^$error_header:" || true)"
+report "Catches of the error types base::Error replaced" \
+  "$(grep -rnE --include='*.h' --include='*.cpp' 'catch[[:space:]]*\(.*\b((data|reporting)::Error|DatabaseError)\b' \
+       src apps schema tools tests bench || true)"
 
 exit $status

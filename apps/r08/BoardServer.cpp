@@ -1,8 +1,7 @@
 #include "BoardServer.h"
 
 #include "CommandLine.h"
-#include "data/Error.h"
-#include "reporting/Error.h"
+#include "base/Error.h"
 #include "reports/r08/R08Command.h"
 
 #include <QFile>
@@ -470,17 +469,22 @@ BoardServer::Answer BoardServer::error(int status, const QString &message)
 
 BoardServer::Answer BoardServer::guarded(const std::function<Answer()> &body)
 {
+    // The database's own text may hold the statement or the server's address: the
+    // answer says only what the screen needs, and the session starts over.
+    const auto sessionLost = [](const std::exception &e) {
+        qCWarning(lcBoard).noquote() << QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0).left(300);
+        dropSession();
+        return error(503, kSemConexao);
+    };
     try {
         return body();
     } catch (const UnknownLine &e) {
         return error(400, e.message());
-    } catch (const reporting::Error &) {
-        return error(500, QStringLiteral("Não foi possível gerar o arquivo."));
+    } catch (const base::Error &e) {
+        if (e.kind() == base::Error::Kind::Output)
+            return error(500, QStringLiteral("Não foi possível gerar o arquivo."));
+        return sessionLost(e);
     } catch (const std::exception &e) {
-        qCWarning(lcBoard).noquote() << QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0).left(300);
-        // The database's own text may hold the statement or the server's address:
-        // the answer says only what the screen needs, and the session starts over.
-        dropSession();
-        return error(503, kSemConexao);
+        return sessionLost(e);
     }
 }

@@ -2,11 +2,11 @@
 
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08MapaCamaras.h"
 #include "reports/r08/R08MapaDados.h"
 #include "reports/r08/R08Saida.h"
+#include "session/TGlobal_Library.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ void BoardSession::open()
 {
     if (m_library)
         return;
-    auto library = std::make_unique<database::TGlobal_Library>();
+    auto library = std::make_unique<session::TGlobal_Library>();
     data::Connection &connection = *library->DBXConnection;
     configureConnection(connection, m_options);
     connection.open();
@@ -133,7 +133,7 @@ BoardSession::File BoardSession::output(const ReportFilters &filters, Output kin
     // making in a private folder, and read back.
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw data::Error(QStringLiteral("Não foi possível criar a pasta temporária."));
+        throw base::Error(QStringLiteral("Não foi possível criar a pasta temporária."));
     const QString path = dir.filePath(QStringLiteral("saida"));
     r08::R08Saidas saidas;
     switch (kind) {
@@ -154,6 +154,6 @@ BoardSession::File BoardSession::output(const ReportFilters &filters, Output kin
     r08::geraSaidas(command, saidas);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw data::Error(QStringLiteral("Não foi possível ler o arquivo gerado."));
+        throw base::Error(QStringLiteral("Não foi possível ler o arquivo gerado."));
     return {file.readAll()};
 }

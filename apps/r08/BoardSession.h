@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <memory>
 
-namespace database {
+namespace session {
 class TGlobal_Library;
 }
 
@@ -16,9 +16,9 @@ class TGlobal_Library;
 // thread that made it and is used only there (the connection may not change threads);
 // the server hands it filters by value and gets back plain values.
 //
-// Every method throws data::DatabaseError when the database cannot be reached or
-// refuses a statement, data::Error for what the user asked wrong (a line not in the
-// list), reporting::Error when an output cannot be written.
+// Every method throws base::Error: of the database kind when the database cannot be
+// reached or refuses a statement, of the general kind for what the user asked wrong
+// (a line not in the list), of the output kind when an output cannot be written.
 class BoardSession
 {
 public:
@@ -47,5 +47,5 @@ private:
     void open();
 
     ConnectionOptions m_options;
-    std::unique_ptr<database::TGlobal_Library> m_library;
+    std::unique_ptr<session::TGlobal_Library> m_library;
 };

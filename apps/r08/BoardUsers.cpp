@@ -1,6 +1,6 @@
 #include "BoardUsers.h"
 
-#include "data/Error.h"
+#include "base/Error.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,7 +12,7 @@ namespace {
 void initSodium()
 {
     if (sodium_init() < 0)
-        throw data::Error(QStringLiteral("Não foi possível iniciar a biblioteca de criptografia."));
+        throw base::Error(QStringLiteral("Não foi possível iniciar a biblioteca de criptografia."));
 }
 
 QHash<QString, QByteArray> readFile(const QString &path, bool mustExist)
@@ -22,7 +22,7 @@ QHash<QString, QByteArray> readFile(const QString &path, bool mustExist)
     if (!file.exists() && !mustExist)
         return hashes;
     if (!file.open(QIODevice::ReadOnly))
-        throw data::Error(QStringLiteral("Não foi possível ler o arquivo de usuários %1: %2").arg(path, file.errorString()));
+        throw base::Error(QStringLiteral("Não foi possível ler o arquivo de usuários %1: %2").arg(path, file.errorString()));
     int number = 0;
     while (!file.atEnd()) {
         ++number;
@@ -34,7 +34,7 @@ QHash<QString, QByteArray> readFile(const QString &path, bool mustExist)
         const QByteArray hash = line.mid(colon + 1);
         if (colon < 0 || !BoardUsers::validName(name) || !hash.startsWith(crypto_pwhash_argon2id_STRPREFIX)
             || hash.size() >= crypto_pwhash_argon2id_STRBYTES)
-            throw data::Error(QStringLiteral("O arquivo de usuários %1 tem uma linha inválida: %2.").arg(path).arg(number));
+            throw base::Error(QStringLiteral("O arquivo de usuários %1 tem uma linha inválida: %2.").arg(path).arg(number));
         hashes.insert(name, hash);
     }
     return hashes;
@@ -60,28 +60,28 @@ void BoardUsers::addUser(const QString &path, const QString &name, const QByteAr
 {
     initSodium();
     if (!validName(name))
-        throw data::Error(QStringLiteral("Nome de usuário inválido: use letras, números, '.', '_' ou '-' (até 64)."));
+        throw base::Error(QStringLiteral("Nome de usuário inválido: use letras, números, '.', '_' ou '-' (até 64)."));
     if (password.size() < 8)
-        throw data::Error(QStringLiteral("A senha precisa de ao menos 8 caracteres."));
+        throw base::Error(QStringLiteral("A senha precisa de ao menos 8 caracteres."));
     QHash<QString, QByteArray> hashes = readFile(path, false);
     char hash[crypto_pwhash_argon2id_STRBYTES];
     if (crypto_pwhash_argon2id_str(hash, password.constData(), quint64(password.size()),
                                    crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
                                    crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE)
         != 0)
-        throw data::Error(QStringLiteral("Memória insuficiente para calcular o resumo da senha."));
+        throw base::Error(QStringLiteral("Memória insuficiente para calcular o resumo da senha."));
     hashes.insert(name, QByteArray(hash));
 
     QStringList names = hashes.keys();
     names.sort();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw data::Error(QStringLiteral("Não foi possível gravar o arquivo de usuários %1: %2").arg(path, file.errorString()));
+        throw base::Error(QStringLiteral("Não foi possível gravar o arquivo de usuários %1: %2").arg(path, file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const QString &n : names)
         file.write(QByteArray(n.toUtf8() + ':' + hashes.value(n) + '\n'));
     if (!file.commit())
-        throw data::Error(QStringLiteral("Não foi possível gravar o arquivo de usuários %1: %2").arg(path, file.errorString()));
+        throw base::Error(QStringLiteral("Não foi possível gravar o arquivo de usuários %1: %2").arg(path, file.errorString()));
 }
 
 bool BoardUsers::verify(const QString &name, const QByteArray &password) const

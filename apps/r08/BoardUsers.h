@@ -10,12 +10,12 @@
 class BoardUsers
 {
 public:
-    // Reads the file. Throws data::Error with the line at fault when it cannot be read
+    // Reads the file. Throws base::Error with the line at fault when it cannot be read
     // or a line is not "name:hash".
     static BoardUsers load(const QString &path);
 
     // Adds the user, or gives an existing one the new password, and writes the file
-    // whole in place of the old one (readable by its owner only). Throws data::Error.
+    // whole in place of the old one (readable by its owner only). Throws base::Error.
     static void addUser(const QString &path, const QString &name, const QByteArray &password);
 
     // A user name as the file keeps it: letters, digits, '.', '_' and '-', up to 64.

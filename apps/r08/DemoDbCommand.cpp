@@ -1,13 +1,13 @@
 #include "DemoDbCommand.h"
 
 #include "CommandLine.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
-#include "database/ConnectionText.h"
-#include "database/FormatSettings.h"
-#include "database/Settings.h"
-#include "schema/HostDatabase.h"
+#include "locale/FormatSettings.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/ConnectionText.h"
+#include "session/HostDatabase.h"
+#include "session/Settings.h"
 
 #include <QDate>
 #include <QFile>
@@ -75,7 +75,7 @@ int runDemoDbCommand(const QByteArrayList &arguments, QTextStream &out, QTextStr
         }
         if (line.isSet(QStringLiteral("date"))) {
             const QString v = line.value(QStringLiteral("date"));
-            options.date = QDate::fromString(v, database::FormatSettings::shortDateFormat());
+            options.date = QDate::fromString(v, locale::FormatSettings::shortDateFormat());
             if (!options.date.isValid())
                 throw cli::UsageError{QStringLiteral("data inválida: %1 (use DD/MM/AAAA)").arg(v)};
         }
@@ -86,13 +86,13 @@ int runDemoDbCommand(const QByteArrayList &arguments, QTextStream &out, QTextStr
         // A connection file holds the host's connection text: a server's database, or
         // the path of a SQLite file.
         data::Connection connection;
-        connection.setHostNames(schema::hostNames());
+        connection.setHostNames(session::hostNames());
         if (!connectionFile.isEmpty()) {
             QFile file(connectionFile);
             if (!file.open(QIODevice::ReadOnly))
-                throw data::Error(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
+                throw base::Error(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
                                       .arg(connectionFile, file.errorString()));
-            const database::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
+            const session::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
             text.setLogin(connection);
             if (connection.engine() == data::Engine::PostgreSQL) {
                 // The server's role is enabled by membership: no role password is needed.
@@ -105,11 +105,11 @@ int runDemoDbCommand(const QByteArrayList &arguments, QTextStream &out, QTextStr
                 path = path.mid(7);
         }
 
-        const std::optional<QString> password = database::Settings::rolePassword();
+        const std::optional<QString> password = session::Settings::rolePassword();
         if (!password || password->isEmpty())
-            throw data::Error(QStringLiteral("A senha do papel do banco de dados não está configurada: defina "
+            throw base::Error(QStringLiteral("A senha do papel do banco de dados não está configurada: defina "
                                              "R08_ROLE_PASSWORD ou RolePassword em %1.")
-                                  .arg(database::Settings::settingsFilePath()));
+                                  .arg(session::Settings::settingsFilePath()));
         options.rolePassword = *password;
 
         const schema::DemoPlantSummary summary = schema::createDemoDatabase(path, options, force);
@@ -118,7 +118,7 @@ int runDemoDbCommand(const QByteArrayList &arguments, QTextStream &out, QTextStr
     } catch (const cli::UsageError &e) {
         err << "r08 demo-db: " << e.message << Qt::endl << line.helpText() << Qt::flush;
         return 2;
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         err << "r08 demo-db: " << e.message() << Qt::endl;
         return 1;
     }

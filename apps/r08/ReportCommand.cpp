@@ -3,15 +3,14 @@
 #include "CommandLine.h"
 #include "ReportInputs.h"
 #include "TerminalProgress.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
-#include "database/FormatSettings.h"
-#include "database/StrToInt.h"
-#include "database/TGlobal_Library.h"
+#include "locale/FormatSettings.h"
+#include "locale/StrToInt.h"
+#include "reporting/FileIdentity.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
-#include "reporting/Error.h"
-#include "reporting/FileIdentity.h"
+#include "session/TGlobal_Library.h"
 
 #include <QDate>
 #include <QTextStream>
@@ -105,7 +104,7 @@ ReportOptions parse(const cli::CommandLine &line)
     if (line.isSet(QStringLiteral("dpi"))) {
         if (o.saidas.mapaPng.isEmpty())
             throw cli::UsageError{QStringLiteral("A opção --dpi vale só com --mapa-png.")};
-        const int dpi = cli::convertValue(QStringLiteral("--dpi"), line.value(QStringLiteral("dpi")), database::StrToInt);
+        const int dpi = cli::convertValue(QStringLiteral("--dpi"), line.value(QStringLiteral("dpi")), locale::StrToInt);
         if (dpi < kMinDpi || dpi > kMaxDpi)
             throw cli::UsageError{QStringLiteral("A resolução de --dpi vai de %1 a %2.").arg(kMinDpi).arg(kMaxDpi)};
         o.saidas.dpi = dpi;
@@ -138,11 +137,11 @@ ReportOptions parse(const cli::CommandLine &line)
 
 int run(const ReportOptions &o, QTextStream &out)
 {
-    database::TGlobal_Library library;
-    database::setGlobal_Library(&library);
+    session::TGlobal_Library library;
+    session::setGlobal_Library(&library);
     struct Release
     {
-        ~Release() { database::setGlobal_Library(nullptr); }
+        ~Release() { session::setGlobal_Library(nullptr); }
     } release;
 
     data::Connection &connection = *library.DBXConnection;
@@ -185,10 +184,7 @@ int runReport(const QByteArrayList &arguments, QTextStream &out, QTextStream &er
     }
     try {
         return run(options, out);
-    } catch (const data::Error &e) {
-        err << e.message() << Qt::endl;
-        return 1;
-    } catch (const reporting::Error &e) {
+    } catch (const base::Error &e) {
         err << e.message() << Qt::endl;
         return 1;
     } catch (const std::exception &e) {

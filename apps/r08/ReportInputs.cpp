@@ -1,27 +1,27 @@
 #include "ReportInputs.h"
 
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "database/ConnectionText.h"
-#include "database/StrToDate.h"
-#include "database/StrToInt.h"
+#include "locale/StrToDate.h"
+#include "locale/StrToInt.h"
 #include "reports/r08/Instrucoes.h"
 #include "reports/r08/R08Command.h"
+#include "session/ConnectionText.h"
 
 #include <QFile>
 #include <algorithm>
 
 namespace {
 
-const QString kDefaultCompany = database::ConnectionText::defaultCompanyKey();
+const QString kDefaultCompany = session::ConnectionText::defaultCompanyKey();
 
 QList<int> wholeNumbers(const cli::CommandLine &line, const QString &name)
 {
     QList<int> numbers;
     for (const QString &v : line.values(name))
-        numbers << cli::convertValue(QStringLiteral("--") + name, v, database::StrToInt);
+        numbers << cli::convertValue(QStringLiteral("--") + name, v, locale::StrToInt);
     return numbers;
 }
 
@@ -106,7 +106,7 @@ ReportFilters parseFilters(const cli::CommandLine &line)
     if (line.isSet(QStringLiteral("line")))
         f.line = wholeNumbers(line, QStringLiteral("line")).constLast();
     if (line.isSet(QStringLiteral("date")))
-        f.date = cli::convertValue(QStringLiteral("--date"), line.value(QStringLiteral("date")), database::StrToDate);
+        f.date = cli::convertValue(QStringLiteral("--date"), line.value(QStringLiteral("date")), locale::StrToDate);
     f.destinations = line.values(QStringLiteral("destination"));
     // Lots and chambers go to the command as the window's boxes hold them, as typed;
     // each is a whole number.
@@ -127,9 +127,9 @@ void configureConnection(data::Connection &connection, const ConnectionOptions &
     } else {
         QFile file(o.connectionFile);
         if (!file.open(QIODevice::ReadOnly))
-            throw data::Error(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
+            throw base::Error(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
                                   .arg(o.connectionFile, file.errorString()));
-        const database::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
+        const session::ConnectionText text(QString::fromLocal8Bit(file.readAll()));
         text.setLogin(connection);
         const QString company = text.value(kDefaultCompany);
         if (!company.isEmpty())
@@ -146,9 +146,9 @@ void checkCompany(data::Connection &connection, int company)
     q.setParam(QStringLiteral("CODIGO_EMPRESA"), company);
     const data::DataSet answer = q.open();
     if (answer.value(QStringLiteral("EXISTE")).toInt() == 0)
-        throw data::Error(QStringLiteral("A empresa %1 não existe.").arg(company));
+        throw base::Error(QStringLiteral("A empresa %1 não existe.").arg(company));
     if (answer.value(QStringLiteral("PERMITIDA")).toInt() != 1)
-        throw data::Error(QStringLiteral("A empresa %1 não está entre as empresas com que o usuário pode trabalhar.")
+        throw base::Error(QStringLiteral("A empresa %1 não está entre as empresas com que o usuário pode trabalhar.")
                               .arg(company));
 }
 

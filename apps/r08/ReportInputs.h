@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
-#include "data/Error.h"
+#include "base/Error.h"
 #include "reports/r08/R08Parametros.h"
 
 #include <QDate>
@@ -47,19 +47,19 @@ void addFilterOptions(cli::CommandLine &line);
 ReportFilters parseFilters(const cli::CommandLine &line);
 
 // Sets the connection up as the host does, from the NAME=VALUE lines of a connection
-// file or from a database path alone, with the company given. Throws data::Error when
+// file or from a database path alone, with the company given. Throws base::Error when
 // the file cannot be read.
 void configureConnection(data::Connection &connection, const ConnectionOptions &o);
 
 // A company named on the command line must be one the user may work with: the line
-// list would otherwise fall back on another company's lines. Throws data::Error.
+// list would otherwise fall back on another company's lines. Throws base::Error.
 void checkCompany(data::Connection &connection, int company);
 
 // A line the session's user may not report on.
-class UnknownLine : public data::Error
+class UnknownLine : public base::Error
 {
 public:
-    using data::Error::Error;
+    using base::Error::Error;
 };
 
 // Opens the command's line list and stands on the filters' line (without one, the

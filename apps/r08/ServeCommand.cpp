@@ -4,8 +4,8 @@
 #include "BoardUsers.h"
 #include "CommandLine.h"
 #include "ReportInputs.h"
-#include "data/Error.h"
-#include "database/StrToInt.h"
+#include "base/Error.h"
+#include "locale/StrToInt.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,7 +61,7 @@ int number(const cli::CommandLine &line, const QString &name, int fallback, int 
 {
     if (!line.isSet(name))
         return fallback;
-    const int n = cli::convertValue(QStringLiteral("--") + name, line.value(name), database::StrToInt);
+    const int n = cli::convertValue(QStringLiteral("--") + name, line.value(name), locale::StrToInt);
     if (n < least || n > most)
         throw cli::UsageError{QStringLiteral("O valor de --%1 vai de %2 a %3.").arg(name).arg(least).arg(most)};
     return n;
@@ -95,7 +95,7 @@ QByteArray readPassword(QTextStream &err)
     err << Qt::endl;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     if (first != second)
-        throw data::Error(QStringLiteral("As senhas não conferem."));
+        throw base::Error(QStringLiteral("As senhas não conferem."));
     return first;
 }
 
@@ -151,7 +151,7 @@ int runServe(const QByteArrayList &arguments, QTextStream &out, QTextStream &err
     try {
         if (!newUser.isEmpty()) {
             if (!BoardUsers::validName(newUser))
-                throw data::Error(QStringLiteral("Nome de usuário inválido: use letras, números, '.', '_' ou '-' (até 64)."));
+                throw base::Error(QStringLiteral("Nome de usuário inválido: use letras, números, '.', '_' ou '-' (até 64)."));
             BoardUsers::addUser(usersFile, newUser, readPassword(err));
             out << QStringLiteral("Usuário %1 gravado em %2.").arg(newUser, usersFile) << Qt::endl;
             return 0;
@@ -159,12 +159,12 @@ int runServe(const QByteArrayList &arguments, QTextStream &out, QTextStream &err
         // Past this machine, screens reach the board over the plant's network: only
         // with TLS and an access list.
         if (!address.isLoopback() && (certFile.isEmpty() || usersFile.isEmpty()))
-            throw data::Error(QStringLiteral("Fora do endereço local o quadro exige TLS (--tls-cert e --tls-key) "
+            throw base::Error(QStringLiteral("Fora do endereço local o quadro exige TLS (--tls-cert e --tls-key) "
                                              "e um arquivo de usuários (--users)."));
         if (!usersFile.isEmpty()) {
             settings.users = BoardUsers::load(usersFile);
             if (settings.users->isEmpty())
-                throw data::Error(QStringLiteral("O arquivo de usuários %1 não tem usuários.").arg(usersFile));
+                throw base::Error(QStringLiteral("O arquivo de usuários %1 não tem usuários.").arg(usersFile));
         }
 
         qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss.zzz} %{category}: %{message}"));
@@ -173,14 +173,14 @@ int runServe(const QByteArrayList &arguments, QTextStream &out, QTextStream &err
         if (!certFile.isEmpty()) {
             QFile cert(certFile), key(keyFile);
             if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
-                throw data::Error(QStringLiteral("Não foi possível ler o certificado ou a chave TLS."));
+                throw base::Error(QStringLiteral("Não foi possível ler o certificado ou a chave TLS."));
             const QSslCertificate certificate(&cert, QSsl::Pem);
             const QByteArray pem = key.readAll();
             QSslKey privateKey(pem, QSsl::Rsa, QSsl::Pem);
             if (privateKey.isNull())
                 privateKey = QSslKey(pem, QSsl::Ec, QSsl::Pem);
             if (certificate.isNull() || privateKey.isNull())
-                throw data::Error(QStringLiteral("O certificado ou a chave TLS não é um PEM válido."));
+                throw base::Error(QStringLiteral("O certificado ou a chave TLS não é um PEM válido."));
             tls = QSslConfiguration::defaultConfiguration();
             tls->setLocalCertificate(certificate);
             tls->setPrivateKey(privateKey);
@@ -195,7 +195,7 @@ int runServe(const QByteArrayList &arguments, QTextStream &out, QTextStream &err
             tcp = new QTcpServer(&server);
         }
         if (!tcp->listen(address, quint16(port)))
-            throw data::Error(QStringLiteral("Não foi possível escutar em %1:%2: %3")
+            throw base::Error(QStringLiteral("Não foi possível escutar em %1:%2: %3")
                                   .arg(address.toString()).arg(port).arg(tcp->errorString()));
         server.bind(tcp);
         out << QStringLiteral("Quadro em %1://%2:%3/")
@@ -207,7 +207,7 @@ int runServe(const QByteArrayList &arguments, QTextStream &out, QTextStream &err
             << Qt::endl;
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-            throw data::Error(QStringLiteral("Não foi possível preparar o tratamento de sinais."));
+            throw base::Error(QStringLiteral("Não foi possível preparar o tratamento de sinais."));
         QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&notifier, &QSocketNotifier::activated, &server, [&] {
             char c;
@@ -232,7 +232,7 @@ int runServe(const QByteArrayList &arguments, QTextStream &out, QTextStream &err
         server.finish();
         err << "Quadro encerrado." << Qt::endl;
         return code;
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         err << e.message() << Qt::endl;
         return 1;
     }

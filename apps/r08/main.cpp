@@ -2,8 +2,8 @@
 #include "DemoDbCommand.h"
 #include "ReportCommand.h"
 #include "ServeCommand.h"
-#include "database/QtTranslations.h"
 #include "host/RuntimeEnvironment.h"
+#include "locale/QtTranslations.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     host::provideRuntimeDirectory();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
-    const database::QtTranslations qtTranslations;
+    const locale::QtTranslations qtTranslations;
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -10,16 +10,16 @@
 // The connection file holds the host's connection text of an existing PostgreSQL
 // database; the demo plant of each size replaces whatever reference schema it holds.
 #include "Medicao.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "database/TGlobal_Library.h"
-#include "database/ConnectionText.h"
 #include "reports/r08/R08Command.h"
-#include "schema/HostDatabase.h"
-#include "schema/demo/DemoDatabase.h"
 #include "reports/r08/ResumoDasMetades.h"
+#include "schema/demo/DemoDatabase.h"
+#include "session/ConnectionText.h"
+#include "session/HostDatabase.h"
+#include "session/TGlobal_Library.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
     opcoes.date = QDate(2024, 3, 5);
     opcoes.rolePassword = medicao::kSenha;
 
-    database::TGlobal_Library library;
+    session::TGlobal_Library library;
     data::Connection &conexao = *library.DBXConnection;
     schema::DemoPlantSummary resumo;
     if (servidor.banco.isEmpty()) {
@@ -88,7 +88,7 @@ void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
         conexao.setDatabase(caminho);
     } else {
         data::Connection escrita;
-        escrita.setHostNames(schema::hostNames());
+        escrita.setHostNames(session::hostNames());
         escrita.setDatabase(servidor.banco);
         escrita.setUserName(servidor.usuario);
         escrita.setPassword(servidor.senha);
@@ -105,7 +105,7 @@ void medePlanta(int animais, const Servidor &servidor, QTextStream &out)
     p.idLinhaProducao = comando.abreLinhasProducao();
     p.dataAbate = resumo.date;
     if (comando.executa(p) != r08::R08Command::Resultado::ComDados)
-        throw data::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
+        throw base::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
 
     r08::R08Dados &d = comando.dados();
     const Tempo total = mede([&] { comando.executa(p); });
@@ -150,11 +150,11 @@ int main(int argc, char **argv)
             if (argumentos[i] == QLatin1String("--connection-file") && i + 1 < argumentos.size()) {
                 QFile arquivo(argumentos[++i]);
                 if (!arquivo.open(QIODevice::ReadOnly))
-                    throw data::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivo.fileName()));
-                const database::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
-                servidor.banco = database::ConnectionText::trimmed(texto.value(QStringLiteral("SERVER NAME")));
-                servidor.usuario = database::ConnectionText::trimmed(texto.value(QStringLiteral("USER NAME")));
-                servidor.senha = database::ConnectionText::trimmed(texto.value(QStringLiteral("PASSWORD")));
+                    throw base::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivo.fileName()));
+                const session::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
+                servidor.banco = session::ConnectionText::trimmed(texto.value(QStringLiteral("SERVER NAME")));
+                servidor.usuario = session::ConnectionText::trimmed(texto.value(QStringLiteral("USER NAME")));
+                servidor.senha = session::ConnectionText::trimmed(texto.value(QStringLiteral("PASSWORD")));
             } else {
                 tamanhos << argumentos[i].toInt();
             }
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
         out << (servidor.banco.isEmpty() ? QStringLiteral("SQLite\n") : QStringLiteral("PostgreSQL: %1\n").arg(servidor.banco));
         for (int n : tamanhos)
             medePlanta(n, servidor, out);
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
         return 1;
     }

@@ -21,16 +21,16 @@
 // processor time (user + system; on a machine other jobs keep busy, the wall clock
 // waits for the processor and the processor time is the figure that repeats).
 #include "Medicao.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
-#include "database/TGlobal_Library.h"
-#include "database/ConnectionText.h"
-#include "database/RotinasBanco.h"
 #include "reporting/Painters.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Report.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/ConnectionText.h"
+#include "session/RotinasBanco.h"
+#include "session/TGlobal_Library.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,7 +108,7 @@ Execucao executaPrograma(const QStringList &argumentos)
     relogio.start();
     const pid_t filho = fork();
     if (filho < 0)
-        throw data::Error(QStringLiteral("fork falhou"));
+        throw base::Error(QStringLiteral("fork falhou"));
     if (filho == 0) {
         // Quiet child: the report's own messages would mix with the table.
         freopen("/dev/null", "w", stdout);
@@ -121,7 +121,7 @@ Execucao executaPrograma(const QStringList &argumentos)
     wait4(filho, &status, 0, &uso);
     const double parede = relogio.nsecsElapsed() / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw data::Error(QStringLiteral("r08 %1 terminou com o código %2")
+        throw base::Error(QStringLiteral("r08 %1 terminou com o código %2")
                               .arg(argumentos.join(QLatin1Char(' ')))
                               .arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
@@ -182,13 +182,13 @@ Partes medePartes(int vezes, data::Connection &conexao, const QString &pdf)
 {
     r08::R08Command comando(conexao);
     r08::R08Report relatorio(comando.dados(), comando.campos(),
-                             [&conexao] { return database::LogotipoEmpresa(conexao); });
+                             [&conexao] { return session::LogotipoEmpresa(conexao); });
     r08::R08Parametros p;
     conexao.open();
     p.idLinhaProducao = comando.abreLinhasProducao();
     p.dataAbate = kDia;
     if (comando.executa(p) != r08::R08Command::Resultado::ComDados)
-        throw data::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
+        throw base::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
 
     Partes partes;
     partes.instrucoes = mede(vezes, [&] { comando.executa(p); });
@@ -280,13 +280,13 @@ void tabelaSqlite(int vezes, QTextStream &out)
     schema::createDemoDatabase(banco20, opcoes(20000), false);
     const Medida e20 = medePrograma(1, argumentos(banco20));
 
-    database::TGlobal_Library library;
-    database::setGlobal_Library(&library);
+    session::TGlobal_Library library;
+    session::setGlobal_Library(&library);
     data::Connection &conexao = *library.DBXConnection;
     conexao.setDatabase(banco4);
     conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
     const Partes partes = medePartes(vezes, conexao, pdf);
-    database::setGlobal_Library(nullptr);
+    session::setGlobal_Library(nullptr);
 
     out << "SQLite, mediana de " << vezes << " execuções\n\n";
     Tabela t(out);
@@ -315,10 +315,10 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
 {
     QFile arquivo(arquivoConexao);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw data::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivoConexao));
-    const database::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
+        throw base::Error(QStringLiteral("Não foi possível ler %1.").arg(arquivoConexao));
+    const session::ConnectionText texto(QString::fromLocal8Bit(arquivo.readAll()));
     const auto valor = [&texto](const char *nome) {
-        return database::ConnectionText::trimmed(texto.value(QString::fromLatin1(nome)));
+        return session::ConnectionText::trimmed(texto.value(QString::fromLatin1(nome)));
     };
     const auto escreveServidor = [&](int animais) {
         data::Connection escrita;
@@ -366,15 +366,15 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
         return p8.razao.*figura * crescimento.razao.*figura / (p4.razao.*figura);
     };
 
-    database::TGlobal_Library library;
-    database::setGlobal_Library(&library);
+    session::TGlobal_Library library;
+    session::setGlobal_Library(&library);
     data::Connection &conexao = *library.DBXConnection;
     conexao.setDatabase(valor("SERVER NAME"));
     conexao.setUserName(valor("USER NAME"));
     conexao.setPassword(valor("PASSWORD"));
     conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
     const Partes partes = medePartes(vezes, conexao, pdf);
-    database::setGlobal_Library(nullptr);
+    session::setGlobal_Library(nullptr);
 
     out << "PostgreSQL (" << valor("SERVER NAME") << ") e SQLite em alternância, mediana de " << vezes
         << " execuções\n\n";
@@ -427,7 +427,7 @@ int main(int argc, char **argv)
             tabelaSqlite(vezes, out);
         else
             tabelaServidor(vezes, arquivoConexao, out);
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
         return 1;
     }

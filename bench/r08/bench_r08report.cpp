@@ -7,16 +7,15 @@
 //
 //   bench_r08report [ANIMAIS...]        default: 1000 2000 4000 8000
 #include "Medicao.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
-#include "database/RotinasBanco.h"
-#include "database/TGlobal_Library.h"
-#include "reporting/Error.h"
 #include "reporting/Painters.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Report.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/RotinasBanco.h"
+#include "session/TGlobal_Library.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,15 +73,15 @@ int mede(const QString &banco, int animais, QTextStream &out)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("r08.pdf"));
-    database::TGlobal_Library library;
-    database::setGlobal_Library(&library);
+    session::TGlobal_Library library;
+    session::setGlobal_Library(&library);
     data::Connection &conexao = *library.DBXConnection;
     conexao.setDatabase(banco);
     conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
 
     r08::R08Command comando(conexao);
     r08::R08Report relatorio(comando.dados(), comando.campos(),
-                             [&conexao] { return database::LogotipoEmpresa(conexao); });
+                             [&conexao] { return session::LogotipoEmpresa(conexao); });
     r08::R08Parametros p;
     reporting::PageModel paginas;
     auto consultas = [&] {
@@ -90,7 +89,7 @@ int mede(const QString &banco, int animais, QTextStream &out)
         p.idLinhaProducao = comando.abreLinhasProducao();
         p.dataAbate = kDia;
         if (comando.executa(p) != r08::R08Command::Resultado::ComDados)
-            throw data::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
+            throw base::Error(QStringLiteral("a planta de demonstração não tem mapeamento no dia"));
     };
     auto leiaute = [&] { paginas = relatorio.gera(p); };
     auto pintura = [&] { reporting::writePdf(paginas, pdf); };
@@ -122,7 +121,7 @@ int mede(const QString &banco, int animais, QTextStream &out)
     out << QStringLiteral("  total         %1\n").arg(coluna(tTotal));
     out << QStringLiteral("  primeira vez  %1\n").arg(coluna(primeira));
     out << QStringLiteral("  pico de memória do processo: %1 MB\n").arg(picoDeMemoriaKb() / 1024.0, 0, 'f', 1);
-    database::setGlobal_Library(nullptr);
+    session::setGlobal_Library(nullptr);
     return 0;
 }
 
@@ -154,10 +153,7 @@ int main(int argc, char **argv)
             if (!filho.waitForFinished(-1) || filho.exitCode() != 0)
                 return 1;
         }
-    } catch (const data::Error &e) {
-        QTextStream(stderr) << e.message() << Qt::endl;
-        return 1;
-    } catch (const reporting::Error &e) {
+    } catch (const base::Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
         return 1;
     }

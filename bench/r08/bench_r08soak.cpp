@@ -6,16 +6,16 @@
 //
 //   bench_r08soak [--commands N] [--animals A]     defaults: 300 commands, 400 animals
 #include "Medicao.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "database/TGlobal_Library.h"
 #include "forms/TCF_Preview7.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "reports/r08/MaskedDateEdit.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/TGlobal_Library.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,8 +71,8 @@ int main(int argc, char **argv)
         const QString banco = dir.filePath(QStringLiteral("plant.db"));
         medicao::escrevePlanta(banco, animais, kDia);
 
-        database::TGlobal_Library library;
-        database::setGlobal_Library(&library);
+        session::TGlobal_Library library;
+        session::setGlobal_Library(&library);
         data::Connection &conexao = *library.DBXConnection;
         conexao.setDatabase(banco);
         conexao.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
             janela.B_Visualiza->click();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (previas != i)
-                throw data::Error(QStringLiteral("o comando %1 não mostrou a prévia: %2").arg(i).arg(mensagem));
+                throw base::Error(QStringLiteral("o comando %1 não mostrou a prévia: %2").arg(i).arg(mensagem));
             if (i == base || i % 50 == 0 || i == comandos) {
                 ultima = residenteMb();
                 if (i == base)
@@ -128,8 +128,8 @@ int main(int argc, char **argv)
                    .arg(comandos)
                    .arg(ultima - primeira, 0, 'f', 1)
                    .arg(double(relogio.elapsed()) / comandos, 0, 'f', 0);
-        database::setGlobal_Library(nullptr);
-    } catch (const data::Error &e) {
+        session::setGlobal_Library(nullptr);
+    } catch (const base::Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
         return 1;
     }

@@ -1,7 +1,7 @@
 #include "BulkInsert.h"
 
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
 
 namespace schema {
 
@@ -23,8 +23,10 @@ void BulkInsert::add(const QVariantList &values)
     Q_ASSERT(values.size() == m_columns);
     try {
         m_connection->executeRaw(m_sql, values);
-    } catch (const data::DatabaseError &e) {
-        throw data::DatabaseError(QStringLiteral("%1: %2").arg(m_table, e.message()));
+    } catch (const base::Error &e) {
+        if (e.kind() != base::Error::Kind::Database)
+            throw;
+        throw base::Error(base::Error::Kind::Database, QStringLiteral("%1: %2").arg(m_table, e.message()));
     }
     ++m_count;
 }

@@ -20,7 +20,7 @@ class BulkInsert
 public:
     BulkInsert(data::Connection &connection, const QString &table, const QStringList &columns);
 
-    // One row, a value per column in order; throws data::DatabaseError.
+    // One row, a value per column in order; throws base::Error (database kind).
     void add(const QVariantList &values);
     int count() const { return m_count; }
 

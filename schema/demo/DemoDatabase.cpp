@@ -1,11 +1,11 @@
 #include "DemoDatabase.h"
 
 #include "ReferenceSchema.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "schema/HostDatabase.h"
-#include "schema/SqliteFunctions.h"
+#include "session/HostDatabase.h"
+#include "session/SqliteFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,27 +42,27 @@ DemoPlantSummary createDemoDatabase(const QString &path, const DemoPlantOptions 
 {
     const QFileInfo target(path);
     if (path.trimmed().isEmpty())
-        throw data::Error(QStringLiteral("Informe o caminho do banco de demonstração."));
+        throw base::Error(QStringLiteral("Informe o caminho do banco de demonstração."));
     if (target.exists() && !target.isFile())
-        throw data::Error(QStringLiteral("%1 não é um arquivo.").arg(path));
+        throw base::Error(QStringLiteral("%1 não é um arquivo.").arg(path));
     if (target.exists() && !replace)
-        throw data::Error(QStringLiteral("O arquivo %1 já existe; use --force para substituí-lo.").arg(path));
+        throw base::Error(QStringLiteral("O arquivo %1 já existe; use --force para substituí-lo.").arg(path));
     const QDir folder = target.absoluteDir();
     if (!folder.exists())
-        throw data::Error(QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(folder.path())));
+        throw base::Error(QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(folder.path())));
 
     QTemporaryFile temporary(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!temporary.open())
-        throw data::Error(QStringLiteral("Não foi possível criar um arquivo em %1: %2")
+        throw base::Error(QStringLiteral("Não foi possível criar um arquivo em %1: %2")
                               .arg(QDir::toNativeSeparators(folder.path()), temporary.errorString()));
     temporary.close();
 
     DemoPlantSummary summary;
     {
         data::Connection connection;
-        connection.setHostNames(hostNames());
+        connection.setHostNames(session::hostNames());
         connection.setDatabase(temporary.fileName());
-        connection.addOpenHook(installSqliteFunctions);
+        connection.addOpenHook(session::installSqliteFunctions);
         connection.open();
         summary = DemoPlant(options).write(connection);
         connection.close();
@@ -77,7 +77,7 @@ DemoPlantSummary createDemoDatabase(const QString &path, const DemoPlantOptions 
     std::filesystem::rename(QFile::encodeName(temporary.fileName()).constData(),
                             QFile::encodeName(target.absoluteFilePath()).constData(), error);
     if (error)
-        throw data::Error(QStringLiteral("Não foi possível gravar %1: %2")
+        throw base::Error(QStringLiteral("Não foi possível gravar %1: %2")
                               .arg(path, QString::fromLocal8Bit(error.message().c_str())));
     temporary.setAutoRemove(false);
     return summary;
@@ -86,12 +86,12 @@ DemoPlantSummary createDemoDatabase(const QString &path, const DemoPlantOptions 
 DemoPlantSummary createDemoDatabase(data::Connection &connection, const DemoPlantOptions &options, bool replace)
 {
     if (connection.engine() != data::Engine::PostgreSQL)
-        throw data::Error(QStringLiteral("Informe um servidor PostgreSQL (postgresql://servidor[:porta]/banco): %1")
+        throw base::Error(QStringLiteral("Informe um servidor PostgreSQL (postgresql://servidor[:porta]/banco): %1")
                               .arg(connection.database()));
     connection.open();
-    const bool holds = holdsReferenceSchema(connection);
+    const bool holds = session::holdsReferenceSchema(connection);
     if (holds && !replace)
-        throw data::Error(QStringLiteral("O banco de dados %1 já contém o esquema de referência; "
+        throw base::Error(QStringLiteral("O banco de dados %1 já contém o esquema de referência; "
                                          "use --force para substituí-lo.")
                               .arg(connection.database()));
     const DemoPlantSummary summary = DemoPlant(options).write(connection, holds);

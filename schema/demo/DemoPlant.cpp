@@ -4,8 +4,8 @@
 #include "DemoDay_p.h"
 #include "DemoRandom.h"
 #include "ReferenceSchema.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
 
 #include <QLocale>
 
@@ -16,13 +16,13 @@ DemoPlant::DemoPlant(DemoPlantOptions options) : m_options(std::move(options)) {
 DemoPlantSummary DemoPlant::write(data::Connection &connection, bool replace)
 {
     if (m_options.animals < 1 || m_options.animals > kMaxAnimals)
-        throw data::Error(QStringLiteral("A quantidade de animais deve estar entre 1 e %1.").arg(kMaxAnimals));
+        throw base::Error(QStringLiteral("A quantidade de animais deve estar entre 1 e %1.").arg(kMaxAnimals));
     if (!m_options.date.isValid())
-        throw data::Error(QStringLiteral("Data do abate inválida."));
+        throw base::Error(QStringLiteral("Data do abate inválida."));
     // A PostgreSQL server enables the role by membership; only SQLite keeps a password.
     const bool rolePassword = connection.engine() == data::Engine::SQLite;
     if (rolePassword && m_options.rolePassword.isEmpty())
-        throw data::Error(QStringLiteral("A senha do papel do banco de dados não foi informada."));
+        throw base::Error(QStringLiteral("A senha do papel do banco de dados não foi informada."));
 
     connection.executeRaw(QStringLiteral("BEGIN"));
     DemoPlantSummary summary;

@@ -45,8 +45,8 @@ public:
     // Creates the reference schema in the connection's empty database and writes the
     // rows, all in one transaction (rolled back on failure). With replace, a reference
     // schema the database holds is dropped first in the same transaction (PostgreSQL).
-    // Throws data::Error when the options are unusable, data::DatabaseError when the
-    // database refuses a statement or a row.
+    // Throws base::Error: of the general kind when the options are unusable, of the
+    // database kind when the database refuses a statement or a row.
     DemoPlantSummary write(data::Connection &connection, bool replace = false);
 
 private:

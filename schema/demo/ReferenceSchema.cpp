@@ -1,10 +1,10 @@
 #include "ReferenceSchema.h"
 
 #include "SqlScript.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "schema/HostDatabase.h"
+#include "session/HostDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,17 +28,20 @@ void runReferenceSchemaScripts(data::Connection &connection)
 {
     const QStringList scripts = referenceSchemaScripts(connection.engine());
     if (scripts.isEmpty())
-        throw data::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
+        throw base::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
     for (const QString &path : scripts) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw data::Error(QStringLiteral("Não foi possível ler o script %1.").arg(path));
+            throw base::Error(QStringLiteral("Não foi possível ler o script %1.").arg(path));
         for (const QString &statement : splitSqlScript(QString::fromUtf8(file.readAll()))) {
             try {
                 connection.executeRaw(statement);
-            } catch (const data::DatabaseError &e) {
-                throw data::DatabaseError(QStringLiteral("Erro ao criar o esquema de referência (%1): %2")
-                                              .arg(QFileInfo(path).fileName(), e.message()));
+            } catch (const base::Error &e) {
+                if (e.kind() != base::Error::Kind::Database)
+                    throw;
+                throw base::Error(base::Error::Kind::Database,
+                                  QStringLiteral("Erro ao criar o esquema de referência (%1): %2")
+                                      .arg(QFileInfo(path).fileName(), e.message()));
             }
         }
     }
@@ -57,7 +60,7 @@ void rollBack(data::Connection &connection) noexcept
 void createReferenceSchema(data::Connection &connection)
 {
     if (referenceSchemaScripts(connection.engine()).isEmpty())
-        throw data::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
+        throw base::Error(QStringLiteral("Não há esquema de referência para este banco de dados."));
     connection.executeRaw(QStringLiteral("BEGIN"));
     try {
         runReferenceSchemaScripts(connection);
@@ -71,7 +74,7 @@ void createReferenceSchema(data::Connection &connection)
 void dropReferenceSchema(data::Connection &connection)
 {
     if (connection.engine() != data::Engine::PostgreSQL)
-        throw data::Error(QStringLiteral("Só se remove o esquema de referência de um servidor PostgreSQL."));
+        throw base::Error(QStringLiteral("Só se remove o esquema de referência de um servidor PostgreSQL."));
     static const char *const statements[] = {
         "DROP SCHEMA IF EXISTS voran, voran_fis, voran_pcp, voran_mat, voran_pec CASCADE",
         "DROP TABLE IF EXISTS public.dual",
@@ -103,7 +106,7 @@ void setRolePassword(data::Connection &connection, const QString &role, const QS
     ins.setSql(QStringLiteral("INSERT INTO voran.papel_banco (nome, sal, senha_sha256) VALUES (:nome, :sal, :hash)"));
     ins.setParam(QStringLiteral("nome"), name);
     ins.setParam(QStringLiteral("sal"), s);
-    ins.setParam(QStringLiteral("hash"), rolePasswordHash(s, password));
+    ins.setParam(QStringLiteral("hash"), session::rolePasswordHash(s, password));
     ins.execute();
 }
 

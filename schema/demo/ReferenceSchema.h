@@ -14,7 +14,7 @@ namespace schema {
 // Creates every table, view and fixed row of the reference database on the
 // connection's engine, opening the connection when it is closed. All or nothing:
 // the scripts run in one transaction, and a failure rolls it back and throws
-// data::DatabaseError naming the script. A database that already holds the
+// base::Error of the database kind naming the script. A database that already holds the
 // schema is refused by the database itself (the tables exist).
 void createReferenceSchema(data::Connection &connection);
 
@@ -23,13 +23,13 @@ void createReferenceSchema(data::Connection &connection);
 QStringList referenceSchemaScripts(data::Engine engine);
 
 // Runs the engine's scripts on the open connection, inside the caller's transaction
-// (createReferenceSchema wraps them in one of its own). Throws data::DatabaseError
+// (createReferenceSchema wraps them in one of its own). Throws base::Error (database kind)
 // naming the script.
 void runReferenceSchemaScripts(data::Connection &connection);
 
 // Drops the reference schema's objects from a PostgreSQL database, inside the
 // caller's transaction; the role VORAN_USER belongs to the whole server and stays.
-// Throws data::DatabaseError; data::Error on other engines, whose databases are
+// Throws base::Error (database kind); base::Error on other engines, whose databases are
 // files replaced whole.
 void dropReferenceSchema(data::Connection &connection);
 

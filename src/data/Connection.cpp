@@ -1,6 +1,6 @@
 #include "Connection.h"
 
-#include "Error.h"
+#include "base/Error.h"
 #include "Logging_p.h"
 #include "StatementResult_p.h"
 
@@ -139,7 +139,7 @@ int Connection::executeRaw(const QString &statement, const QVariantList &values)
     if (!m_dialect->run(statement, engineValues, result, error)) {
         if (sessionLost(error))
             close();
-        throw DatabaseError(error.text);
+        throw base::Error(base::Error::Kind::Database, error.text);
     }
     Q_EMIT executed(statement);
     return result.rowsAffected;
@@ -165,7 +165,7 @@ void Connection::open()
     }
     if (m_database.trimmed().isEmpty()) {
         const QString key = m_hostNames.databaseKey.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_hostNames.databaseKey);
-        throw Error(QStringLiteral("Banco de dados não informado: o nome do servidor%1 está vazio.").arg(key));
+        throw base::Error(QStringLiteral("Banco de dados não informado: o nome do servidor%1 está vazio.").arg(key));
     }
 
     QElapsedTimer clock;

@@ -45,7 +45,7 @@ public:
     void removeParam(const QString &name);
     std::optional<QString> param(const QString &name) const;
 
-    // Connects when closed; a no-op when open. Throws Error (the database cannot be
+    // Connects when closed; a no-op when open. Throws base::Error (the database cannot be
     // reached or refuses, a bad path), in the user's words. Open hooks run first, then the after-connect hook;
     // a failing hook leaves the connection open and its error reaches the caller.
     // A connection whose session the server has ended (stopped, restarted) counts
@@ -101,7 +101,7 @@ public:
     // values bound to the dialect's positional placeholders as its toDriver() gives
     // them. For set-up scripts, bulk loads and transactions (BEGIN, COMMIT,
     // ROLLBACK) of the module's own tools. Opens the connection when it is closed.
-    // Throws DatabaseError. Returns the rows affected.
+    // Throws base::Error (database kind). Returns the rows affected.
     int executeRaw(const QString &statement, const QVariantList &values = {});
 
 Q_SIGNALS:

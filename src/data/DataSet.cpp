@@ -1,6 +1,6 @@
 #include "DataSet.h"
 
-#include "Error.h"
+#include "base/Error.h"
 #include "Query.h"
 
 #include <QRegularExpression>
@@ -14,7 +14,7 @@ DataSet::DataSet(Query *provider) : m_provider(provider) {}
 void DataSet::open()
 {
     if (!m_provider)
-        throw Error(QStringLiteral("Conjunto de dados sem consulta associada."));
+        throw base::Error(QStringLiteral("Conjunto de dados sem consulta associada."));
     DataSet result = m_provider->open();
     // Fields keep the flags and required marks set on this data set.
     const QVector<FieldDef> previous = m_fields;
@@ -68,7 +68,7 @@ FieldDef &DataSet::fieldByName(const QString &name)
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+        throw base::Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     return m_fields[i];
 }
 
@@ -128,7 +128,7 @@ void DataSet::moveTo(int visibleIndex)
 const QVector<QVariant> &DataSet::currentRow() const
 {
     if (m_pos < 0 || m_pos >= m_visible.size())
-        throw Error(QStringLiteral("Conjunto de dados sem registro corrente."));
+        throw base::Error(QStringLiteral("Conjunto de dados sem registro corrente."));
     return m_editing ? m_editBuffer : m_rows[m_visible[m_pos]];
 }
 
@@ -136,7 +136,7 @@ QVariant DataSet::value(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+        throw base::Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     return value(i);
 }
 
@@ -168,7 +168,7 @@ void DataSet::setValue(const QString &name, const QVariant &v)
         edit();
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+        throw base::Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     m_editBuffer[i] = v;
 }
 
@@ -223,17 +223,17 @@ void DataSet::setFilter(const QString &text)
     if (!text.trimmed().isEmpty()) {
         const auto m = re.match(text);
         if (!m.hasMatch())
-            throw Error(QStringLiteral("Filtro inválido: %1").arg(text));
+            throw base::Error(QStringLiteral("Filtro inválido: %1").arg(text));
         m_filterField = fieldIndex(m.captured(1));
         if (m_filterField < 0)
-            throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(m.captured(1)));
+            throw base::Error(QStringLiteral("Campo '%1' não encontrado.").arg(m.captured(1)));
         if (m.capturedStart(2) >= 0) {
             m_filterValue = m.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
         } else {
             bool ok = false;
             const double d = m.captured(3).toDouble(&ok);
             if (!ok)
-                throw Error(QStringLiteral("Filtro inválido: %1").arg(text));
+                throw base::Error(QStringLiteral("Filtro inválido: %1").arg(text));
             m_filterValue = d;
         }
     }

@@ -43,7 +43,7 @@ public:
     void setProvider(Query *provider) { m_provider = provider; }
     Query *provider() const { return m_provider; }
 
-    void open();  // runs the provider; throws DatabaseError
+    void open();  // runs the provider; throws base::Error
     void close(); // drops the rows; fields stay known
     bool isOpen() const { return m_open; }
 
@@ -52,7 +52,7 @@ public:
     const FieldDef &field(int index) const { return m_fields.at(index); }
     FieldDef &field(int index) { return m_fields[index]; }
     int fieldIndex(const QString &name) const;     // -1 when absent
-    FieldDef &fieldByName(const QString &name);    // throws Error when absent
+    FieldDef &fieldByName(const QString &name);    // throws base::Error when absent
     QStringList fieldNames() const;
 
     // Navigation over the visible (filtered) rows
@@ -67,7 +67,7 @@ public:
     int recNo() const { return m_pos; } // 0-based among visible rows, -1 when empty
     void moveTo(int visibleIndex);
 
-    // Values of the current row; an absent field throws Error.
+    // Values of the current row; an absent field throws base::Error.
     QVariant value(const QString &name) const;
     QVariant value(int fieldIndex) const;
     bool isNull(const QString &name) const { return value(name).isNull(); }

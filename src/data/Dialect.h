@@ -48,9 +48,9 @@ public:
     //
     // Opens the session on the database the parameter names, as user, waiting no
     // longer than limits allow, and sets it up; nothing stays open when it fails.
-    // Throws Error when the parameter cannot name such a database, DatabaseError when
-    // the engine refuses the connect; in the user's words, naming the database as
-    // shownDatabase() does.
+    // Throws base::Error: of the general kind when the parameter cannot name such a
+    // database, of the database kind when the engine refuses the connect; in the
+    // user's words, naming the database as shownDatabase() does.
     virtual void connect(const QString &database, const QString &user, const QString &password,
                          const WaitLimits &limits) = 0;
     // Ends the session (nothing when none is open).

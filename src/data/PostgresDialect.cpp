@@ -1,5 +1,5 @@
 #include "Dialects_p.h"
-#include "Error.h"
+#include "base/Error.h"
 #include "StatementResult_p.h"
 #include "UntypedText.h"
 #include "Logging_p.h"
@@ -278,7 +278,7 @@ public:
         disconnect();
         const ServerAddress address = parseAddress(database);
         if (!address.fault.isEmpty())
-            throw Error(QStringLiteral("Endereço de banco de dados inválido: %1 (%2)").arg(shownAddress(database), address.fault));
+            throw base::Error(QStringLiteral("Endereço de banco de dados inválido: %1 (%2)").arg(shownAddress(database), address.fault));
         m_limits = limits;
         QStringList servers, ports;
         for (qsizetype i = 0; i < address.hosts.size(); ++i) {
@@ -321,12 +321,12 @@ public:
 
         PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
         if (!conn)
-            throw DatabaseError(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: sem memória.").arg(m_server));
+            throw base::Error(base::Error::Kind::Database, QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: sem memória.").arg(m_server));
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
             PQfinish(conn);
             qCInfo(lcSession).noquote() << "PostgreSQL:" << text;
-            throw DatabaseError(connectFailure(text, user, address));
+            throw base::Error(base::Error::Kind::Database, connectFailure(text, user, address));
         }
         PQsetNoticeProcessor(conn, &logNotice, nullptr);
         m_conn = conn;
@@ -530,7 +530,7 @@ private:
         StatementResult result;
         StatementError error;
         if (!run(sql, values, result, error))
-            throw DatabaseError(error.text);
+            throw base::Error(base::Error::Kind::Database, error.text);
     }
 
     // A connect the client library gave up on, in the user's words: which server,

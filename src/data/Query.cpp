@@ -2,7 +2,7 @@
 
 #include "Connection.h"
 #include "DataSet.h"
-#include "Error.h"
+#include "base/Error.h"
 #include "FieldType.h"
 #include "Logging_p.h"
 #include "SqlText_p.h"
@@ -169,7 +169,7 @@ StatementResult run(Connection &connection, const QString &text, const QVector<s
         // connects again and runs the session set-up on a new session.
         if (connection.sessionLost(error))
             connection.close();
-        throw DatabaseError(error.text);
+        throw base::Error(base::Error::Kind::Database, error.text);
     }
     Q_EMIT connection.executed(sql);
     return result;

@@ -42,7 +42,7 @@ public:
     void clearParams() { m_params.clear(); }
 
     // Runs a statement without a result. Opens the connection first when it is
-    // closed. Throws DatabaseError with the database's text. Returns rows affected.
+    // closed. Throws base::Error (database kind) with the database's text. Returns rows affected.
     int execute();
     // Runs a SELECT and returns every row in memory.
     DataSet open();

@@ -1,5 +1,5 @@
 #include "Dialects_p.h"
-#include "Error.h"
+#include "base/Error.h"
 #include "StatementResult_p.h"
 #include "UntypedText.h"
 
@@ -39,7 +39,7 @@ void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw base::Error(base::Error::Kind::Database, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 Declared fromDecltype(const char *decl)
@@ -210,14 +210,14 @@ public:
         m_path = pathOf(database);
         const QString fault = notAFile(m_path);
         if (!fault.isEmpty())
-            throw Error(fault);
+            throw base::Error(fault);
         sqlite3 *db = nullptr;
         const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
             const QString text = db ? engineText(db) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(db);
             qCInfo(lcSession).noquote() << "SQLite:" << text;
-            throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+            throw base::Error(base::Error::Kind::Database, QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                             .arg(m_path, causeText(rc, text)));
         }
         try {
@@ -318,10 +318,10 @@ private:
             const QString text = engineText(db);
             qCInfo(lcSession).noquote() << "SQLite:" << text;
             if (isLock(probe))
-                throw Error(lockedText());
+                throw base::Error(lockedText());
             if ((probe & 0xff) == SQLITE_NOTADB)
-                throw Error(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(m_path));
-            throw Error(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(m_path, causeText(probe, text)));
+                throw base::Error(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(m_path));
+            throw base::Error(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(m_path, causeText(probe, text)));
         }
         check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
         sqlite3_progress_handler(db, kStepsBetweenLooks, &SqliteDialect::working, this);

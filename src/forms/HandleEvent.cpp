@@ -2,8 +2,7 @@
 
 #include "Messages.h"
 #include "SilentAbort.h"
-#include "data/Error.h"
-#include "reporting/Error.h"
+#include "base/Error.h"
 #include "reporting/Progress.h"
 
 namespace forms {
@@ -14,11 +13,9 @@ bool handleEvent(QWidget *window, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const SilentAbort &) {
-    } catch (const reporting::Cancelled &) {
+    } catch (const base::Cancelled &) {
         // The user stopped the work: nothing to say.
-    } catch (const data::Error &e) {
-        showError(window, e.message());
-    } catch (const reporting::Error &e) {
+    } catch (const base::Error &e) {
         showError(window, e.message());
     } catch (const std::exception &e) {
         showError(window, QString::fromLocal8Bit(e.what()));

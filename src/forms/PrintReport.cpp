@@ -2,12 +2,12 @@
 
 #include "Messages.h"
 #include "ReportProgress.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/Dialect.h"
-#include "data/Error.h"
-#include "database/TGlobal_Library.h"
 #include "reporting/FileIdentity.h"
 #include "reporting/Painters.h"
+#include "session/TGlobal_Library.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,8 +33,8 @@ QString openDatabaseFile()
 {
     const data::Connection *connection = nullptr;
     try {
-        connection = database::Global_Library().DBXConnection;
-    } catch (const data::Error &) {
+        connection = session::Global_Library().DBXConnection;
+    } catch (const base::Error &) {
         return QString();
     }
     if (connection->engine() != data::Engine::SQLite)

@@ -10,8 +10,8 @@ namespace forms {
 // first asks for printer (or PDF file), pages and copies; then the pages are
 // painted on that printer, the job named after the report's title, with the progress
 // of ReportProgress. Returns false when the user cancelled the dialog. Printing
-// errors throw reporting::Error; printing stopped by the user throws
-// reporting::Cancelled. A PDF file that is the module's open database is refused with
+// errors throw base::Error; printing stopped by the user throws
+// base::Cancelled. A PDF file that is the module's open database is refused with
 // a warning, and nothing is printed (false).
 bool printWithDialog(QWidget *parent, const reporting::PageModel &model);
 

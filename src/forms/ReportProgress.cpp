@@ -162,7 +162,7 @@ void ReportProgress::end()
     if (!shown && !m_cancelled && escapePressedWhileBusy())
         m_cancelled = true;
     if (m_cancelled)
-        throw reporting::Cancelled();
+        throw base::Cancelled();
 }
 
 void ReportProgress::close()

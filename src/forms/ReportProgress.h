@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
 #include "reporting/Progress.h"
 
 #include <QElapsedTimer>
@@ -23,7 +23,7 @@ namespace forms {
 // stops the work too.
 //
 // Hand progress() to the work; when the user stopped it, the work throws
-// reporting::Cancelled, which the standard event handling ends without a word. The
+// base::Cancelled, which the standard event handling ends without a word. The
 // window and the cursor go with the object, or earlier through end().
 //
 // Given the connection the work reads, the same holds while one statement runs:
@@ -45,7 +45,7 @@ public:
 
     reporting::Progress progress();
     // Closes the progress window and gives the cursor back, before what follows the
-    // work (a message, the preview, the print dialog). Throws reporting::Cancelled
+    // work (a message, the preview, the print dialog). Throws base::Cancelled
     // when the user asked to stop after the work last heard of it.
     void end();
 
@@ -56,9 +56,9 @@ public:
     {
         try {
             return work();
-        } catch (const data::Error &) {
+        } catch (const base::Error &) {
             if (m_cancelled)
-                throw reporting::Cancelled();
+                throw base::Cancelled();
             throw;
         }
     }

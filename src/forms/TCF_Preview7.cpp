@@ -3,7 +3,7 @@
 #include "BusyInput.h"
 #include "HandleEvent.h"
 #include "PageViewer.h"
-#include "database/StrToInt.h"
+#include "locale/StrToInt.h"
 #include "TNumEdit.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
@@ -280,7 +280,7 @@ void TCF_Preview7::NumEdit1Exit()
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    ppViewer1->gotoPage(database::StrToInt(locale.toString(NumEdit1->value(), 'g', 15)));
+    ppViewer1->gotoPage(locale::StrToInt(locale.toString(NumEdit1->value(), 'g', 15)));
     // A number beyond the pages went to the nearest page: the box shows that one.
     if (ppViewer1->isGenerated())
         NumEdit1->setValue(ppViewer1->absolutePageNo());

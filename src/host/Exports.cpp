@@ -1,7 +1,7 @@
 #include "Export.h"
 #include "Module.h"
 
-#include "data/Error.h"
+#include "base/Error.h"
 
 #include <QString>
 #include <cmath>
@@ -71,7 +71,7 @@ int guarded(Operation &&operation)
 {
     try {
         if (!g_module)
-            throw data::Error(QStringLiteral("O módulo R08 não foi carregado: %1")
+            throw base::Error(QStringLiteral("O módulo R08 não foi carregado: %1")
                                   .arg(QString::fromStdString(g_loadError)));
         operation(*g_module);
         g_lastError.clear();
@@ -92,10 +92,10 @@ R08_EXPORT int DBSyncXE(void *, void *, const char *connectionText)
 {
     return guarded([connectionText](host::Module &module) {
         if (!connectionText)
-            throw data::Error(QStringLiteral("DBSyncXE: texto de conexão não informado."));
+            throw base::Error(QStringLiteral("DBSyncXE: texto de conexão não informado."));
         const std::size_t length = strnlen(connectionText, kMaxConnectionText);
         if (length == kMaxConnectionText)
-            throw data::Error(QStringLiteral("DBSyncXE: o texto de conexão não termina dentro do limite de 64 KiB "
+            throw base::Error(QStringLiteral("DBSyncXE: o texto de conexão não termina dentro do limite de 64 KiB "
                                              "(%1 bytes): longo demais ou sem o caractere nulo final.")
                                   .arg(kMaxConnectionText));
         module.DBSyncXE(QByteArray(connectionText, qsizetype(length)));
@@ -106,7 +106,7 @@ R08_EXPORT int SetEmpresa(double company)
 {
     return guarded([company](host::Module &module) {
         if (!std::isfinite(company))
-            throw data::Error(QStringLiteral("SetEmpresa: o código da empresa não é um número."));
+            throw base::Error(QStringLiteral("SetEmpresa: o código da empresa não é um número."));
         module.SetEmpresa(company);
     });
 }

@@ -1,16 +1,16 @@
 #include "Module.h"
 
 #include "RuntimeEnvironment.h"
-#include "data/Error.h"
-#include "database/ConnectionText.h"
-#include "database/FormatSettings.h"
-#include "database/QtTranslations.h"
-#include "database/RotinasBanco.h"
-#include "database/TGlobal_Library.h"
+#include "base/Error.h"
+#include "locale/FormatSettings.h"
+#include "locale/QtTranslations.h"
 #include "lookup/TF_PesquisaGlobal7.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "mapping/MapeamentoDadosParaJSON.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
+#include "session/ConnectionText.h"
+#include "session/RotinasBanco.h"
+#include "session/TGlobal_Library.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,7 +21,7 @@ namespace host {
 
 namespace {
 
-const QString kDefaultCompany = database::ConnectionText::defaultCompanyKey();
+const QString kDefaultCompany = session::ConnectionText::defaultCompanyKey();
 
 // A QApplication needs argc and argv that outlive it.
 int g_argc = 1;
@@ -51,21 +51,21 @@ Module::Module()
         m_ownApplication = std::make_unique<QApplication>(g_argc, g_argv);
     }
     else if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw data::Error(QStringLiteral("O módulo R08 precisa de um aplicativo com interface gráfica (QApplication)."));
-    m_qtTranslations = std::make_unique<database::QtTranslations>();
+        throw base::Error(QStringLiteral("O módulo R08 precisa de um aplicativo com interface gráfica (QApplication)."));
+    m_qtTranslations = std::make_unique<locale::QtTranslations>();
 
     m_application = std::make_unique<QWidget>();
     m_application->setObjectName(QStringLiteral("r08Application"));
 
-    Global_Library = new database::TGlobal_Library(m_application.get());
-    database::setGlobal_Library(Global_Library);
+    Global_Library = new session::TGlobal_Library(m_application.get());
+    session::setGlobal_Library(Global_Library);
 
     // The dialogs' statements run on Global_Library's connection, so it exists first.
     F_PesquisaGlobal7 = new TF_PesquisaGlobal7(*Global_Library->DBXConnection, m_application.get());
     F_PesquisaGlobal7->setObjectName(QStringLiteral("F_PesquisaGlobal7"));
     F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(*Global_Library->DBXConnection, m_application.get());
     F_PesquisaGlobal7Report->setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
-    // The short date format is the module's own (database::FormatSettings): there is
+    // The short date format is the module's own (locale::FormatSettings): there is
     // nothing of the host's to set.
 }
 
@@ -89,14 +89,14 @@ Module::~Module()
 void Module::ensureRunning() const
 {
     if (m_released)
-        throw data::Error(QStringLiteral("O módulo R08 já foi finalizado por LibExit; "
+        throw base::Error(QStringLiteral("O módulo R08 já foi finalizado por LibExit; "
                                          "nenhuma função pode ser chamada depois dela."));
 }
 
 void Module::DBSyncXE(const QByteArray &connectionText)
 {
     ensureRunning();
-    const database::ConnectionText text(QString::fromLocal8Bit(connectionText));
+    const session::ConnectionText text(QString::fromLocal8Bit(connectionText));
     data::Connection &c = *Global_Library->DBXConnection;
 
     // A changed server, user or password closes an open connection by itself.
@@ -128,7 +128,7 @@ void Module::Ex_F_RMapeamentoCamaraResfriamentoV6(bool modal)
         m_application.get(), *Global_Library->DBXConnection, *F_PesquisaGlobal7Report);
     F_RMapeamentoCamaraResfriamentoV6 = window.get();
 
-    const QDateTime server = database::DataHoraServidor(*Global_Library->DBXConnection);
+    const QDateTime server = session::DataHoraServidor(*Global_Library->DBXConnection);
     const QDateTime local = QDateTime::currentDateTime();
 
     if (!modal) {
@@ -147,7 +147,7 @@ void Module::Ex_F_RMapeamentoCamaraResfriamentoV6(bool modal)
 void Module::LibExit()
 {
     if (m_released)
-        throw data::Error(QStringLiteral("LibExit já foi chamada: o módulo R08 já está finalizado."));
+        throw base::Error(QStringLiteral("LibExit já foi chamada: o módulo R08 já está finalizado."));
     releaseModuleObjects();
 }
 
@@ -162,7 +162,7 @@ void Module::releaseModuleObjects()
     // connection they hold.
     delete std::exchange(F_PesquisaGlobal7, nullptr);
     delete std::exchange(F_PesquisaGlobal7Report, nullptr);
-    database::setGlobal_Library(nullptr);
+    session::setGlobal_Library(nullptr);
     delete std::exchange(Global_Library, nullptr);
 }
 

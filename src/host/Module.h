@@ -10,8 +10,10 @@ class TF_PesquisaGlobal7;
 class TF_PesquisaGlobal7Report;
 class TF_RMapeamentoCamaraResfriamentoV6;
 
-namespace database {
+namespace locale {
 class QtTranslations;
+}
+namespace session {
 class TGlobal_Library;
 }
 namespace mapping {
@@ -32,7 +34,7 @@ namespace host {
 // one each for the whole module, on Global_Library's connection. When the host has no
 // QApplication the module brings its own and deletes it at unload.
 //
-// Each operation throws data::Error with a text for the host's user.
+// Each operation throws base::Error with a text for the host's user.
 class Module
 {
 public:
@@ -56,7 +58,7 @@ public:
     // Nothing but the unload may follow.
     void LibExit();
 
-    database::TGlobal_Library *globalLibrary() const { return Global_Library; }
+    session::TGlobal_Library *globalLibrary() const { return Global_Library; }
 
 private:
     void ensureRunning() const;
@@ -64,10 +66,10 @@ private:
 
     std::unique_ptr<mapping::MapeamentoDadosParaJSON> m_mapeamentos;
     std::unique_ptr<QApplication> m_ownApplication;
-    std::unique_ptr<database::QtTranslations> m_qtTranslations;
+    std::unique_ptr<locale::QtTranslations> m_qtTranslations;
     std::unique_ptr<QWidget> m_application; // hidden owner of every window of the module
     // Owned by m_application.
-    database::TGlobal_Library *Global_Library = nullptr;
+    session::TGlobal_Library *Global_Library = nullptr;
     TF_PesquisaGlobal7 *F_PesquisaGlobal7 = nullptr;
     TF_PesquisaGlobal7Report *F_PesquisaGlobal7Report = nullptr;
     QPointer<TF_RMapeamentoCamaraResfriamentoV6> F_RMapeamentoCamaraResfriamentoV6; // the last one

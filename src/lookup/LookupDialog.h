@@ -44,9 +44,9 @@ protected:
     // Closes and opens cdsMain on the statement's current lines; the grid follows.
     // The statement runs under the wait cursor and, when it keeps the user waiting
     // (a busy server, another session's lock), the progress window whose "Cancelar"
-    // stops it: cdsMain stays closed and reporting::Cancelled ends the action.
+    // stops it: cdsMain stays closed and base::Cancelled ends the action.
     void closeData();
-    void openData(); // throws DatabaseError, reporting::Cancelled
+    void openData(); // throws base::Error, base::Cancelled
     virtual void dataOpened() {}
 
     // The search condition of the controls put in place of the previous one.

@@ -1,6 +1,6 @@
 #include "SearchSql.h"
 
-#include "database/FormatSettings.h"
+#include "locale/FormatSettings.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -145,7 +145,7 @@ QString fieldText(const QVariant &value)
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        QString text = dt.date().toString(database::FormatSettings::shortDateFormat());
+        QString text = dt.date().toString(locale::FormatSettings::shortDateFormat());
         if (dt.time() != QTime(0, 0))
             text += dt.time().toString(QStringLiteral(" HH:mm:ss"));
         return text;

@@ -2,7 +2,7 @@
 
 #include "LookupModel.h"
 #include "SearchSql.h"
-#include "data/Error.h"
+#include "base/Error.h"
 #include "forms/HandleEvent.h"
 
 #include <QAction>
@@ -103,7 +103,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
         return QVariant();
     const int column = ResultField - 1;
     if (column < 0 || column >= cdsMain.fieldCount())
-        throw data::Error(QStringLiteral("A consulta não tem a coluna de retorno %1.").arg(ResultField));
+        throw base::Error(QStringLiteral("A consulta não tem a coluna de retorno %1.").arg(ResultField));
     return cdsMain.value(column);
 }
 

@@ -20,7 +20,7 @@ public:
     // the comparison list; OrderField names the column of the initial ordering, or
     // is empty. Returns the value of column ResultField in the chosen row, in the
     // column's own type, after OK; a null QVariant after a cancel, for a null value
-    // or an empty result. A statement that fails throws DatabaseError and the
+    // or an empty result. A statement that fails throws base::Error and the
     // dialog is not shown.
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString &OrderField);

@@ -2,7 +2,7 @@
 
 #include "LookupModel.h"
 #include "SearchSql.h"
-#include "data/Error.h"
+#include "base/Error.h"
 #include "forms/HandleEvent.h"
 #include "forms/Messages.h"
 
@@ -209,7 +209,7 @@ void TF_PesquisaGlobal7Report::prepare()
             selEntry = i;
         const int column = m_multipleSelection ? i : i + 1;
         if (column >= kGridColumns)
-            throw data::Error(QStringLiteral("A consulta tem mais colunas do que a grade de pesquisa comporta."));
+            throw base::Error(QStringLiteral("A consulta tem mais colunas do que a grade de pesquisa comporta."));
         model->bindColumn(column, names[i]);
         entryOfColumn[column] = i;
     }
@@ -258,7 +258,7 @@ void TF_PesquisaGlobal7Report::collectAnswer(QStringList &answer)
 {
     const int column = m_multipleSelection ? ResultField + 1 : ResultField;
     if (column < 0 || column >= cdsMain.fieldCount())
-        throw data::Error(QStringLiteral("A consulta não tem a coluna de retorno %1.").arg(column + 1));
+        throw base::Error(QStringLiteral("A consulta não tem a coluna de retorno %1.").arg(column + 1));
     if (!m_multipleSelection) {
         answer << lookup::fieldText(cdsMain.value(column));
         return;

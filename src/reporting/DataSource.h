@@ -19,7 +19,7 @@ public:
     virtual void moveTo(int index) = 0;
     virtual int position() const = 0; // -1 when there are no rows
     // A field of the current row; null when there is none. An unknown field name
-    // throws data::Error.
+    // throws base::Error.
     virtual QVariant value(const QString &field) const = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "FileBatch.h"
 
-#include "Error.h"
+#include "base/Error.h"
 
 #include <QFile>
 #include <QDir>
@@ -256,9 +256,10 @@ void FileBatch::undo()
     }
 }
 
-Error writeError(const QString &what, const QString &target, const QString &reason)
+base::Error writeError(const QString &what, const QString &target, const QString &reason)
 {
-    return Error(QStringLiteral("Não foi possível gravar o %1 \"%2\": %3").arg(what, target, reason));
+    return base::Error(base::Error::Kind::Output,
+                       QStringLiteral("Não foi possível gravar o %1 \"%2\": %3").arg(what, target, reason));
 }
 
 QString systemReason(int error)

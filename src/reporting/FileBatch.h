@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -17,7 +19,7 @@ namespace reporting {
 // A new file gets the permissions new files get; a replaced one keeps its own. A
 // target that is a folder, a device or a pipe, or an existing file that may not be
 // written, is refused.
-// Errors throw reporting::Error "Não foi possível gravar o <what> "<target>": <reason>",
+// Errors throw base::Error "Não foi possível gravar o <what> "<target>": <reason>",
 // the reason the system's, in Portuguese.
 class FileBatch
 {
@@ -46,11 +48,9 @@ private:
     bool m_committed = false;
 };
 
-class Error;
-
 // The system's reason for a failed file operation (an errno value), in Portuguese.
 QString systemReason(int error);
 // The error of a file that could not be written, in the words of FileBatch's.
-Error writeError(const QString &what, const QString &target, const QString &reason);
+base::Error writeError(const QString &what, const QString &target, const QString &reason);
 
 } // namespace reporting

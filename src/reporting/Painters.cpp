@@ -4,7 +4,7 @@
 #include "Rules_p.h"
 #include "ShapedLine.h"
 #include "TextMetrics.h"
-#include "Error.h"
+#include "base/Error.h"
 #include "FileBatch.h"
 
 #include <QBuffer>
@@ -244,7 +244,7 @@ QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const Pd
     writer.setPageLayout(pageLayoutFor(model.pages.at(pages.first()).size));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw Error(QStringLiteral("o gerador de PDF não pôde iniciar."));
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("o gerador de PDF não pôde iniciar."));
     DocumentPainter document;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         reportProgress(progress, ProgressStep::Stage::Printing, int(i) + 1);
@@ -260,12 +260,12 @@ QByteArray paintedByQt(const PageModel &model, const QList<int> &pages, const Pd
 }
 
 // The pages (indices into the model, in printing order) as a PDF in memory, completed
-// with bookmarks and document properties. Throws Error with the reason alone.
+// with bookmarks and document properties. Throws base::Error with the reason alone.
 QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOptions &options,
                     const Progress &progress)
 {
     if (pages.isEmpty())
-        throw Error(QStringLiteral("o relatório não tem páginas."));
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("o relatório não tem páginas."));
 
     // An entry points at the first printed copy of its page; entries of pages left
     // out of the file are left out too.
@@ -291,12 +291,12 @@ QByteArray pdfPages(const PageModel &model, const QList<int> &pages, const PdfOp
                           << (options.archival ? "(arquivo PDF/A)" : "(uma fonte que o escritor próprio não embute)");
         return written ? *written
                        : pdfdocument::complete(paintedByQt(model, pages, options, progress), bookmarks, properties);
-    } catch (const Cancelled &) {
+    } catch (const base::Cancelled &) {
         throw;
-    } catch (const Error &) {
+    } catch (const base::Error &) {
         throw;
     } catch (const std::exception &e) {
-        throw Error(QString::fromLocal8Bit(e.what()));
+        throw base::Error(base::Error::Kind::Output, QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -309,7 +309,7 @@ void writePdfPages(const PageModel &model, const QList<int> &pages, const QStrin
     QByteArray finished;
     try {
         finished = pdfPages(model, pages, options, progress);
-    } catch (const Error &e) {
+    } catch (const base::Error &e) {
         throw writeError(kPdfFile, path, e.message());
     }
     FileBatch file;
@@ -347,7 +347,7 @@ void printReport(const PageModel &model, QPrinter &printer, const Progress &prog
             numbers.append(number);
     }
     if (numbers.isEmpty())
-        throw Error(QStringLiteral("Nenhuma página do relatório no intervalo escolhido para impressão."));
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("Nenhuma página do relatório no intervalo escolhido para impressão."));
 
     if (!model.title.isEmpty())
         printer.setDocName(model.title);
@@ -370,7 +370,7 @@ void printReport(const PageModel &model, QPrinter &printer, const Progress &prog
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Não foi possível iniciar a impressão na impressora \"%1\".")
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("Não foi possível iniciar a impressão na impressora \"%1\".")
                               .arg(printer.printerName()));
     DocumentPainter document;
     bool first = true;
@@ -379,7 +379,7 @@ void printReport(const PageModel &model, QPrinter &printer, const Progress &prog
         for (int number : numbers) {
             try {
                 reportProgress(progress, ProgressStep::Stage::Printing, ++printed);
-            } catch (const Cancelled &) {
+            } catch (const base::Cancelled &) {
                 // What the printer has of the job is thrown away.
                 printer.abort();
                 painter.end();

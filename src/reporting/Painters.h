@@ -37,11 +37,11 @@ struct PdfOptions
 // page's paper size, fonts embedded, the model's title, creator, author and subject as
 // document properties and its outline as the file's bookmarks. The file is written
 // whole or not at all: an existing file of that name is replaced only once the new
-// one is complete. Throws reporting::Error naming the path on failure.
+// one is complete. Throws base::Error naming the path on failure.
 void writePdf(const PageModel &model, const QString &path, const PdfOptions &options = {},
               const Progress &progress = {});
 // The same PDF in memory, for a caller that writes it with other files (FileBatch).
-// Throws reporting::Error with the reason alone, or Cancelled.
+// Throws base::Error with the reason alone, or base::Cancelled.
 QByteArray pdfData(const PageModel &model, const PdfOptions &options = {}, const Progress &progress = {});
 //
 // The watcher of writePdf, pdfData and printReport hears of each page as it is written
@@ -52,7 +52,7 @@ QByteArray pdfData(const PageModel &model, const PdfOptions &options = {}, const
 // dialog): the printer's from/to page range (none: every page) and copy count are
 // honoured; the job is named after the model's title. A printer that prints to a PDF
 // file writes it as writePdf does (bookmarks of the printed pages included). Throws
-// reporting::Error when the printer cannot start or the range holds no page of the
+// base::Error when the printer cannot start or the range holds no page of the
 // report.
 void printReport(const PageModel &model, QPrinter &printer, const Progress &progress = {});
 

@@ -1,6 +1,6 @@
 #include "PdfStream.h"
 
-#include "Error.h"
+#include "base/Error.h"
 #include "PdfFonts_p.h"
 #include "PdfPages_p.h"
 
@@ -170,7 +170,7 @@ void PdfStream::pageNumbers(const QVector<PageText> &texts)
 std::optional<QByteArray> PdfStream::finish(const PageModel &model)
 {
     if (d->pages == 0)
-        throw Error(QStringLiteral("o relatório não tem páginas."));
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("o relatório não tem páginas."));
     Private::Item last;
     last.last = true;
     last.numbers = std::move(d->numbers);
@@ -206,7 +206,7 @@ std::optional<QByteArray> PdfStream::finish(const PageModel &model)
         return std::nullopt;
     }
     if (d->failed)
-        throw Error(d->error);
+        throw base::Error(base::Error::Kind::Output, d->error);
     qCInfo(lcPdfStream) << "escritor próprio, páginas gravadas enquanto montadas:" << d->pages << "páginas";
     return std::move(d->file);
 }

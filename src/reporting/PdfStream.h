@@ -46,7 +46,7 @@ public:
     // creator, author and subject as document properties and its outline as
     // bookmarks, as writePdf writes them. Nothing when a font of the pages cannot be
     // embedded by this writer: the caller lays the report out again for pdfData, whose
-    // other writer can. Throws reporting::Error with the reason alone.
+    // other writer can. Throws base::Error with the reason alone.
     std::optional<QByteArray> finish(const PageModel &model);
 
 private:

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <QString>
 
-#include <exception>
 #include <functional>
 
 namespace reporting {
@@ -21,14 +22,6 @@ struct ProgressStep
 // watches nothing.
 using Progress = std::function<bool(const ProgressStep &)>;
 
-// A job stopped because its watcher asked it to. The job leaves nothing behind: no
-// page model, no file, no printout (a printer's job is aborted).
-class Cancelled : public std::exception
-{
-public:
-    const char *what() const noexcept override { return "cancelado"; }
-};
-
 // What the step means to the user, in the user's language.
 inline QString progressText(const ProgressStep &step)
 {
@@ -43,11 +36,11 @@ inline QString progressText(const ProgressStep &step)
     return QString();
 }
 
-// Tells the watcher, when there is one, and throws Cancelled when it asks to stop.
+// Tells the watcher, when there is one, and throws base::Cancelled when it asks to stop.
 inline void reportProgress(const Progress &progress, ProgressStep::Stage stage, int count)
 {
     if (progress && !progress(ProgressStep{stage, count}))
-        throw Cancelled();
+        throw base::Cancelled();
 }
 
 } // namespace reporting

@@ -1,10 +1,10 @@
 #include "TestDatabase.h"
 
-#include "data/Error.h"
+#include "base/Error.h"
 #include "data/Query.h"
-#include "schema/HostDatabase.h"
-#include "schema/Session.h"
 #include "schema/demo/ReferenceSchema.h"
+#include "session/HostDatabase.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,7 +125,7 @@ void TestDatabase::adminExec(const QString &statement) const
     q.setSql(statement);
     try {
         q.execute();
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         qFatal("test server statement failed: %s\n%s", e.what(), qPrintable(statement));
     }
 }
@@ -133,11 +133,11 @@ void TestDatabase::adminExec(const QString &statement) const
 std::unique_ptr<data::Connection> TestDatabase::connection() const
 {
     auto c = std::make_unique<data::Connection>();
-    c->setHostNames(schema::hostNames());
+    c->setHostNames(session::hostNames());
     c->setDatabase(m_database);
     c->setUserName(m_user);
     c->setPassword(m_password);
-    c->addOpenHook(schema::prepareSession);
+    c->addOpenHook(session::prepareSession);
     return c;
 }
 
@@ -152,7 +152,7 @@ void TestDatabase::exec(const QString &script) const
         q.setSql(stmt);
         try {
             q.execute();
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             qFatal("fixture statement failed: %s\n%s", e.what(), qPrintable(stmt));
         }
     }
@@ -167,7 +167,7 @@ void TestDatabase::createReferenceSchema() const
         // creating the schema; only SQLite checks a password.
         if (m_engine == data::Engine::SQLite)
             schema::setRolePassword(*c, QStringLiteral("VORAN_USER"), rolePassword());
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         qFatal("reference schema failed: %s", e.what());
     }
 }
@@ -195,7 +195,7 @@ void TestDatabase::insert(const QString &table, const QStringList &columns, cons
             q.setParam(columns[i], row[i]);
         try {
             q.execute();
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             qFatal("fixture insert into %s failed: %s", qPrintable(table), e.what());
         }
     }

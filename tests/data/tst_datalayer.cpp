@@ -1,10 +1,11 @@
 #include "TestDatabase.h"
+#include "VerifySql.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Dialect.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "schema/HostDatabase.h"
+#include "session/HostDatabase.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -134,7 +135,8 @@ private Q_SLOTS:
         try {
             bad.open();
             QFAIL("no error");
-        } catch (const DatabaseError &e) {
+        } catch (const base::Error &e) {
+            QCOMPARE(e.kind(), base::Error::Kind::Database);
             QVERIFY2(e.message().contains(QLatin1String("nowhere")), qPrintable(e.message()));
         }
     }
@@ -210,8 +212,8 @@ private Q_SLOTS:
         QCOMPARE(ds.recordCount(), 1);
         QCOMPARE(ds.value(QStringLiteral("name")).toString(), QStringLiteral("Ana"));
 
-        QVERIFY_THROWS_EXCEPTION(Error, ds.value(QStringLiteral("missing")));
-        QVERIFY_THROWS_EXCEPTION(Error, ds.setFilter(QStringLiteral("missing = 1")));
+        QVERIFY_THROWS_EXCEPTION(base::Error, ds.value(QStringLiteral("missing")));
+        QVERIFY_THROWS_EXCEPTION(base::Error, ds.setFilter(QStringLiteral("missing = 1")));
     }
 
     // Switching the filter between values reads rows kept from earlier switches:
@@ -278,7 +280,7 @@ private Q_SLOTS:
             try {
                 c.open();
                 QFAIL("opened");
-            } catch (const Error &e) {
+            } catch (const base::Error &e) {
                 QVERIFY2(e.message().contains(path), qPrintable(e.message()));
             }
             QVERIFY(!c.isOpen());
@@ -326,7 +328,7 @@ private Q_SLOTS:
         try {
             c.open();
             QFAIL("opened");
-        } catch (const Error &e) {
+        } catch (const base::Error &e) {
             QCOMPARE(e.message(), message);
         }
         QVERIFY(!c.isOpen());
@@ -354,7 +356,7 @@ private Q_SLOTS:
             try {
                 c.open();
                 QFAIL("opened a file locked by another writer");
-            } catch (const Error &e) {
+            } catch (const base::Error &e) {
                 QCOMPARE(e.message(),
                          QStringLiteral("O banco de dados está bloqueado por outro processo (ainda ocupado após 5 s): ") + path);
             }
@@ -438,7 +440,7 @@ private Q_SLOTS:
         Query q(*m_conn);
         q.setSql(sql);
         q.setParam(QStringLiteral("id"), 1);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.execute());
+        R08_VERIFY_THROWS_KIND(base::Error::Kind::Database, q.execute());
         Query count(*m_conn);
         count.setSql(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
         QCOMPARE(count.open().value(0).toInt(), 3);
@@ -491,7 +493,7 @@ private Q_SLOTS:
         for (const char *name : {"\"nao_existe\"", "\"\""}) {
             Query q(*m_conn);
             q.add(QStringLiteral("SELECT * FROM voran_pec.t WHERE %1 = 'x'").arg(QLatin1String(name)));
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+            R08_VERIFY_THROWS_KIND(base::Error::Kind::Database, q.open());
         }
     }
 
@@ -507,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(log.size(), 2);
         QVERIFY(log.first().contains(QLatin1String("name")));
         q.sql().first() = QStringLiteral("SELECT nada FROM voran_pec.t");
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+        R08_VERIFY_THROWS_KIND(base::Error::Kind::Database, q.open());
         QCOMPARE(log.size(), 2);
     }
 
@@ -532,7 +534,8 @@ private Q_SLOTS:
         QString message;
         try {
             endless.open();
-        } catch (const DatabaseError &e) {
+        } catch (const base::Error &e) {
+            QCOMPARE(e.kind(), base::Error::Kind::Database);
             message = e.message();
         }
         finished = true;
@@ -568,7 +571,7 @@ private Q_SLOTS:
         QCOMPARE(ana->open().value(0).toString(), QStringLiteral("Ana"));
         caio->setParam(QStringLiteral("id"), 3);
         QCOMPARE(caio->open().value(0).toString(), QStringLiteral("Caio"));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, missing->open());
+        QVERIFY_THROWS_EXCEPTION(base::Error, missing->open());
         query(QStringLiteral("DELETE FROM voran_pec.t WHERE id = 3"))->execute();
         // As the engine ran it: before the delete where it worked ahead, when asked elsewhere.
         QCOMPARE(count->open().value(0).toInt(), m_db->engine() == Engine::PostgreSQL ? 3 : 2);
@@ -643,7 +646,8 @@ private Q_SLOTS:
                     Query q(*m_conn);
                     q.add(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
                     q.open();
-                } catch (const DatabaseError &e) {
+                } catch (const base::Error &e) {
+                    QCOMPARE(e.kind(), base::Error::Kind::Database);
                     overlap = e.message();
                 }
             }
@@ -665,7 +669,8 @@ private Q_SLOTS:
         int changed = 0;
         try {
             changed = q.execute();
-        } catch (const DatabaseError &e) {
+        } catch (const base::Error &e) {
+            QCOMPARE(e.kind(), base::Error::Kind::Database);
             message = e.message();
         }
         QVERIFY(calls >= 3);

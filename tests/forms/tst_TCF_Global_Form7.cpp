@@ -1,6 +1,6 @@
 #include "KeyScript.h"
 #include "ModalAnswerer.h"
-#include "data/Error.h"
+#include "base/Error.h"
 #include "forms/TCF_Global_Form7.h"
 
 #include <QLineEdit>
@@ -194,12 +194,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 
         // clearActiveControl runs it too, and throws its error to the caller.
-        m_form->setOnExit(m_first, [](QObject *) { throw data::Error(QStringLiteral("Valor inválido")); });
+        m_form->setOnExit(m_first, [](QObject *) { throw base::Error(QStringLiteral("Valor inválido")); });
         QCOMPARE(QApplication::focusWidget(), m_first);
         try {
             m_form->clearActiveControl();
             QFAIL("the exit handler's error must reach the caller");
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Valor inválido"));
         }
         QCOMPARE(QApplication::focusWidget(), m_form.get());
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QString raised;
         try {
             TCF_Global_Form7::SetFlagField(ds, names, ProviderFlag::InKey);
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             raised = e.message();
         }
         QCOMPARE(raised, error);

@@ -3,7 +3,7 @@
 #include "ModalAnswerer.h"
 #include "PdfTools.h"
 #include "SamplePages.h"
-#include "data/Error.h"
+#include "base/Error.h"
 #include "forms/PageViewer.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TCF_Print_Form7.h"
@@ -513,7 +513,7 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         TCF_Preview7 preview;
         preview.ppViewer1->setReport([]() -> reporting::PageModel {
-            throw data::DatabaseError(QStringLiteral("ORA-01013: user requested cancel of current operation"));
+            throw base::Error(base::Error::Kind::Database, QStringLiteral("ORA-01013: user requested cancel of current operation"));
         });
         preview.show();
         QTRY_COMPARE(answerer.texts(), QStringList{"ORA-01013: user requested cancel of current operation"});

@@ -1,5 +1,5 @@
 #include "ModalAnswerer.h"
-#include "data/Error.h"
+#include "base/Error.h"
 #include "forms/TCF_Print_Form7.h"
 
 #include <QAction>
@@ -147,7 +147,7 @@ private Q_SLOTS:
     void failingExitHandlerStopsTheCommand()
     {
         ModalAnswerer answerer;
-        m_form->setOnExit(m_edit, [](QObject *) { throw data::Error(QStringLiteral("'12a' não é um valor inteiro válido")); });
+        m_form->setOnExit(m_edit, [](QObject *) { throw base::Error(QStringLiteral("'12a' não é um valor inteiro válido")); });
         click(m_form->B_Visualiza);
         QCOMPARE(answerer.texts(), QStringList{"'12a' não é um valor inteiro válido"});
         QVERIFY(m_form->log.isEmpty());
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void failingCommandIsShownAndTheNextOneRuns()
     {
         ModalAnswerer answerer;
-        m_form->command = [](QObject *) { throw data::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist")); };
+        m_form->command = [](QObject *) { throw base::Error(base::Error::Kind::Database, QStringLiteral("ORA-00942: table or view does not exist")); };
         click(m_form->B_Visualiza);
         QCOMPARE(answerer.texts(), QStringList{"ORA-00942: table or view does not exist"});
         QCOMPARE(answerer.icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});

@@ -1,9 +1,9 @@
 #include "ModalAnswerer.h"
-#include "data/Error.h"
+#include "base/Error.h"
 #include "forms/HandleEvent.h"
 #include "forms/Messages.h"
 #include "forms/SilentAbort.h"
-#include "database/StrToInt.h"
+#include "locale/StrToInt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,10 +51,10 @@ private Q_SLOTS:
         QFETCH(bool, valid);
         QFETCH(int, value);
         try {
-            const int result = database::StrToInt(text);
+            const int result = locale::StrToInt(text);
             QVERIFY2(valid, qPrintable(QString::number(result)));
             QCOMPARE(result, value);
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             QVERIFY2(!valid, qPrintable(e.message()));
             QCOMPARE(e.message(), QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
         }
@@ -82,8 +82,8 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         const bool result = forms::handleEvent(&window, [kind] {
             switch (kind) {
-            case 1: throw data::Error(QStringLiteral("Campo 'X' não encontrado."));
-            case 2: throw data::DatabaseError(QStringLiteral("ORA-01017: invalid username/password"));
+            case 1: throw base::Error(QStringLiteral("Campo 'X' não encontrado."));
+            case 2: throw base::Error(base::Error::Kind::Database, QStringLiteral("ORA-01017: invalid username/password"));
             case 3: throw std::runtime_error("sem memória");
             case 4: throw forms::SilentAbort();
             }

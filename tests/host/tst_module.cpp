@@ -2,8 +2,8 @@
 #include "TestDatabase.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
-#include "database/TGlobal_Library.h"
 #include "host/Module.h"
+#include "session/TGlobal_Library.h"
 
 #include "ModalAnswerer.h"
 
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void loadDoesNotConnect()
     {
         QVERIFY(!connection().isOpen());
-        QCOMPARE(&database::Global_Library(), m_module->globalLibrary());
+        QCOMPARE(&session::Global_Library(), m_module->globalLibrary());
     }
 
     void connectionTextSetsTheConnection()

@@ -1,6 +1,7 @@
 #include "LookupTestSupport.h"
 #include "TestDatabase.h"
-#include "data/Error.h"
+#include "VerifySql.h"
+#include "base/Error.h"
 #include "lookup/TF_PesquisaGlobal7.h"
 
 #include <QComboBox>
@@ -153,8 +154,8 @@ private Q_SLOTS:
     void failingStatementReachesTheCaller()
     {
         WhenModal act(m_dialog.get(), [&] { m_dialog->reject(); });
-        QVERIFY_THROWS_EXCEPTION(data::DatabaseError,
-                                 m_dialog->Open(QStringLiteral("select nada from item"), 1, 1, 3, pgSingle, QString()));
+        R08_VERIFY_THROWS_KIND(base::Error::Kind::Database,
+                               m_dialog->Open(QStringLiteral("select nada from item"), 1, 1, 3, pgSingle, QString()));
         QVERIFY(!act.ran());
     }
 

@@ -8,9 +8,9 @@
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
-#include "database/TGlobal_Library.h"
 #include "reports/r08/R08Command.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/TGlobal_Library.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -46,7 +46,7 @@ class tst_ConcurrentSessions : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<database::TGlobal_Library> sessao() const { return testDataModule(*m_db, QStringLiteral("1")); }
+    std::unique_ptr<session::TGlobal_Library> sessao() const { return testDataModule(*m_db, QStringLiteral("1")); }
 
     std::unique_ptr<QProcess> inicia(const QStringList &filtros, const QString &pdf) const
     {

@@ -7,11 +7,11 @@
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
-#include "database/TGlobal_Library.h"
 #include "reports/r08/Instrucoes.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/R08Saida.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/TGlobal_Library.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -111,8 +111,8 @@ private:
     Relatorio relatorio(const QString &banco, double empresa, double linha, const r08::R08Parametros &filtros,
                         const QString &pdf) const
     {
-        database::TGlobal_Library library;
-        database::setGlobal_Library(&library);
+        session::TGlobal_Library library;
+        session::setGlobal_Library(&library);
         data::Connection &conexao = *library.DBXConnection;
         conexao.setDatabase(banco);
         // The same user name on both: the report prints the session's user.
@@ -127,7 +127,7 @@ private:
         p.idLinhaProducao = linha;
         p.dataAbate = kDia;
         if (!comando.escolheLinha(linha)) {
-            database::setGlobal_Library(nullptr);
+            session::setGlobal_Library(nullptr);
             return r;
         }
         r.resultado = comando.executa(p);
@@ -153,7 +153,7 @@ private:
             r08::geraRelatorio(comando, {r08::R08Destino::Tipo::Pdf, pdf, QString()});
             r.pdf = semRelogio(pdftools::text(pdf));
         }
-        database::setGlobal_Library(nullptr);
+        session::setGlobal_Library(nullptr);
         return r;
     }
 

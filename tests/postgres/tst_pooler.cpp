@@ -9,9 +9,9 @@
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
-#include "database/RotinasBanco.h"
-#include "database/TGlobal_Library.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/RotinasBanco.h"
+#include "session/TGlobal_Library.h"
 
 #include <QDate>
 #include <QProcess>
@@ -56,9 +56,9 @@ private:
     }
 
     // A module session on the pooled address, closed.
-    std::unique_ptr<database::TGlobal_Library> sessao() const
+    std::unique_ptr<session::TGlobal_Library> sessao() const
     {
-        auto library = std::make_unique<database::TGlobal_Library>();
+        auto library = std::make_unique<session::TGlobal_Library>();
         library->DBXConnection->setDatabase(m_pooled);
         library->DBXConnection->setUserName(m_db->userName());
         library->DBXConnection->setPassword(m_db->password());
@@ -142,7 +142,7 @@ private Q_SLOTS:
             QCOMPARE(umValor(c, QStringLiteral("SELECT current_setting('plan_cache_mode') FROM dual")).toString(),
                      QStringLiteral("force_custom_plan"));
             QCOMPARE(umValor(c, QStringLiteral("SELECT count(*) FROM voran.clausula_in")).toInt(), 0);
-            database::InsereClausulaIn(c, 1, 100 + cliente); // left behind for the next client
+            session::InsereClausulaIn(c, 1, 100 + cliente); // left behind for the next client
         }
     }
 

@@ -9,14 +9,15 @@
 #include "R08Fixture.h"
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
+#include "VerifySql.h"
+#include "base/Error.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "database/TGlobal_Library.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "reports/r08/MaskedDateEdit.h"
 #include "reports/r08/R08Command.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
+#include "session/TGlobal_Library.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -74,7 +75,7 @@ class tst_ServerRestart : public QObject
 
 private:
     // The module's data module on the test database, company 1 by default.
-    std::unique_ptr<database::TGlobal_Library> library() const { return testDataModule(*m_db, QStringLiteral("1")); }
+    std::unique_ptr<session::TGlobal_Library> library() const { return testDataModule(*m_db, QStringLiteral("1")); }
 
     std::unique_ptr<OwnCluster> m_cluster;
     std::unique_ptr<TestDatabase> m_db;
@@ -109,7 +110,8 @@ private Q_SLOTS:
         try {
             cmd.executa(parametros());
             QFAIL("the command ran on a session the server had ended");
-        } catch (const data::DatabaseError &e) {
+        } catch (const base::Error &e) {
+            QCOMPARE(e.kind(), base::Error::Kind::Database);
             // In the user's words, naming the server; the client library's own goes
             // to the diagnostics.
             QCOMPARE(e.message(), QStringLiteral("A conexão com o servidor de banco de dados %1 foi perdida: o "
@@ -140,13 +142,14 @@ private Q_SLOTS:
         const QStringList antes = camaras(cmd);
 
         m_cluster->pause();
-        QVERIFY_THROWS_EXCEPTION(data::DatabaseError, cmd.executa(parametros()));
+        R08_VERIFY_THROWS_KIND(base::Error::Kind::Database, cmd.executa(parametros()));
         // No server to connect to: every command says so, and leaves the connection closed.
         for (int i = 0; i < 2; ++i) {
             try {
                 cmd.executa(parametros());
                 QFAIL("a command ran without a server");
-            } catch (const data::DatabaseError &e) {
+            } catch (const base::Error &e) {
+                QCOMPARE(e.kind(), base::Error::Kind::Database);
                 QVERIFY2(e.message().contains(QStringLiteral("recusou a conexão")), qPrintable(e.message()));
             }
             QVERIFY(!conexao.isOpen());

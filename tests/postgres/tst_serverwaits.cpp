@@ -1,10 +1,10 @@
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
+#include "base/Error.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "database/RotinasBanco.h"
-#include "database/TGlobal_Library.h"
+#include "session/RotinasBanco.h"
+#include "session/TGlobal_Library.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
@@ -108,14 +108,14 @@ private Q_SLOTS:
         LoopbackPort silent(true);
         QVERIFY(silent.port() > 0);
         qputenv("R08_CONNECT_TIMEOUT", "2");
-        auto lib = std::make_unique<database::TGlobal_Library>();
+        auto lib = std::make_unique<session::TGlobal_Library>();
         lib->DBXConnection->setDatabase(QStringLiteral("postgresql://127.0.0.1:%1/planta").arg(silent.port()));
         QElapsedTimer clock;
         clock.start();
         QString error;
         try {
             lib->DBXConnection->open();
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             error = e.message();
         }
         QCOMPARE(error, QStringLiteral("O servidor de banco de dados 127.0.0.1:%1 não respondeu em 2 s ao pedido de conexão.")
@@ -181,7 +181,7 @@ private Q_SLOTS:
         LoopbackPort refusing(false);
         QVERIFY(refusing.port() > 0);
         const QString login = password.isEmpty() ? qEnvironmentVariable("R08_PG_PASSWORD") : password;
-        auto lib = std::make_unique<database::TGlobal_Library>();
+        auto lib = std::make_unique<session::TGlobal_Library>();
         const auto filled = [&](QString text) {
             return text.replace(QLatin1String("{server}"), server())
                 .replace(QLatin1String("{db}"), databaseName())
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QString error;
         try {
             lib->DBXConnection->open();
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             error = e.message();
         }
         QCOMPARE(error, filled(message));
@@ -232,8 +232,8 @@ private Q_SLOTS:
         clock.start();
         QString error;
         try {
-            database::DataHoraServidor(c);
-        } catch (const data::Error &e) {
+            session::DataHoraServidor(c);
+        } catch (const base::Error &e) {
             error = e.message();
         }
         QCOMPARE(error, message.contains(QLatin1String("%1")) ? message.arg(server()) : message);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         try {
             q.open();
             QFAIL("the statement ran past the limit");
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             QCOMPARE(e.message(),
                      QStringLiteral("O servidor de banco de dados %1 não respondeu em 1 s à instrução.").arg(server()));
         }
@@ -280,7 +280,7 @@ private Q_SLOTS:
         StderrCapture captured;
         lib->DBXConnection->open();
         const QString setting = scalar(*lib->DBXConnection, QStringLiteral("SHOW standard_conforming_strings"));
-        database::DataHoraServidor(*lib->DBXConnection);
+        session::DataHoraServidor(*lib->DBXConnection);
         QCOMPARE(captured.text(), QString());
         QCOMPARE(setting, QStringLiteral("off"));
     }

@@ -4,9 +4,9 @@
 #include "OwnCluster.h"
 #include "ReportRuns.h"
 #include "TestDatabase.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
 
 #include <QFile>
@@ -109,7 +109,7 @@ private Q_SLOTS:
         for (int i = 0; i < 100 && seen != animals; ++i) {
             try {
                 seen = valores(*s, QStringLiteral("SELECT count(*) FROM voran_pec.registro_abate")).value(0);
-            } catch (const data::Error &) {
+            } catch (const base::Error &) {
                 s->close();
             }
             if (seen != animals)

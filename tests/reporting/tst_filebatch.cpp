@@ -1,5 +1,5 @@
 // Files written together, all or none, on a real folder.
-#include "reporting/Error.h"
+#include "base/Error.h"
 #include "reporting/FileBatch.h"
 
 #include <QDir>
@@ -119,7 +119,7 @@ private Q_SLOTS:
             QVERIFY(QDir(dir.path()).rename(QStringLiteral("second"), QStringLiteral("moved")));
             try {
                 batch.commit();
-            } catch (const reporting::Error &e) {
+            } catch (const base::Error &e) {
                 message = e.message();
             }
         }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         try {
             batch.add(path, "content", QStringLiteral("arquivo PDF"));
             QFAIL("the target was taken");
-        } catch (const reporting::Error &e) {
+        } catch (const base::Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2").arg(path, reason));
         }
         QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("folder"), QStringLiteral("pipe")}));

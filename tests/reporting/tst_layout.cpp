@@ -1,8 +1,8 @@
 #include "PageTexts.h"
 #include "PdfTools.h"
 #include "SmallReport.h"
+#include "base/Error.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "reportdata/DataSetSource.h"
 #include "reporting/DisplayFormat.h"
 #include "reporting/ImageElement.h"
@@ -945,7 +945,7 @@ void tst_Layout::unknownFieldStopsLayout()
     try {
         layoutReport(report);
         QFAIL("a missing field went unnoticed");
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         QVERIFY2(e.message().contains(QStringLiteral("NAO_EXISTE")), qPrintable(e.message()));
     }
 }

@@ -1,5 +1,5 @@
 #include "PdfTools.h"
-#include "reporting/Error.h"
+#include "base/Error.h"
 #include "reporting/Painters.h"
 #include "reporting/TextMetrics.h"
 
@@ -343,7 +343,7 @@ void tst_Painters::pdfFailureKeepsEarlierFile()
     try {
         writePdf(PageModel(), path);
         QFAIL("an empty report was written");
-    } catch (const reporting::Error &e) {
+    } catch (const base::Error &e) {
         QVERIFY2(e.message().contains(path), qPrintable(e.message()));
     }
     QCOMPARE(readAll(path), earlier);
@@ -352,7 +352,7 @@ void tst_Painters::pdfFailureKeepsEarlierFile()
     try {
         writePdf(numberedModel(1), missingFolder);
         QFAIL("a PDF was written into a missing folder");
-    } catch (const reporting::Error &e) {
+    } catch (const base::Error &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\"")
                                             .arg(missingFolder)),
                  qPrintable(e.message()));
@@ -375,7 +375,7 @@ void tst_Painters::pdfWriteFailureGivesTheSystemsReason()
     QString message;
     try {
         writePdf(numberedModel(40), path);
-    } catch (const reporting::Error &e) {
+    } catch (const base::Error &e) {
         message = e.message();
     }
     setrlimit(RLIMIT_FSIZE, &before);
@@ -724,7 +724,7 @@ void tst_Painters::printerRefusesEmptyRange()
     printer.setOutputFileName(dir.filePath(QStringLiteral("none.pdf")));
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(5, 6);
-    QVERIFY_THROWS_EXCEPTION(reporting::Error, printReport(numberedModel(4), printer));
+    QVERIFY_THROWS_EXCEPTION(base::Error, printReport(numberedModel(4), printer));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.pdf"))));
 }
 

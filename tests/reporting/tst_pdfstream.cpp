@@ -1,10 +1,9 @@
 #include "PdfTools.h"
 #include "SmallReport.h"
 #include "ThreadCount.h"
+#include "base/Error.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "reportdata/DataSetSource.h"
-#include "reporting/Error.h"
 #include "reporting/FileBatch.h"
 #include "reporting/Layout.h"
 #include "reporting/Painters.h"
@@ -213,7 +212,7 @@ void tst_PdfStream::stoppedLayoutLeavesNoThread()
     if (cancelAtPage == 0) {
         failing.report.detail().setBeforePrint([&failing] {
             if (failing.master.value(QStringLiteral("ID_CAMARA")).toInt() == 2)
-                throw data::Error(QStringLiteral("conexão perdida"));
+                throw base::Error(QStringLiteral("conexão perdida"));
         });
     }
     const Progress progress = [cancelAtPage](const ProgressStep &step) {
@@ -225,9 +224,9 @@ void tst_PdfStream::stoppedLayoutLeavesNoThread()
         QCOMPARE(threadCount(), before + 1);
         try {
             layoutReport(failing.report, progress, stream);
-        } catch (const Cancelled &) {
+        } catch (const base::Cancelled &) {
             cancelled = true;
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             failed = e.message() == QStringLiteral("conexão perdida");
         }
     }

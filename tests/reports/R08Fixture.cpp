@@ -132,7 +132,12 @@ void R08Fixture::cria(const TestDatabase &db)
 
 QString R08TesteNoDia::arquivoDeConexao()
 {
-    return escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), *m_db);
+    return arquivoDeConexao(*m_db);
+}
+
+QString R08TesteNoDia::arquivoDeConexao(const TestDatabase &banco)
+{
+    return escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), banco);
 }
 
 void R08TesteNoDia::initTestCase()

@@ -44,8 +44,10 @@ class R08TesteNoDia : public QObject
     Q_OBJECT
 
 protected:
-    // The host's connection text to the day's database, in the folder; gives its path.
+    // The host's connection text to the day's database, or to another database of the
+    // engine under test, in the folder; gives its path.
     QString arquivoDeConexao();
+    QString arquivoDeConexao(const TestDatabase &banco);
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestDatabase> m_db;

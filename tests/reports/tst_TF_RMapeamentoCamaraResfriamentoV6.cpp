@@ -8,11 +8,9 @@
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
 #include "ThreadCount.h"
+#include "base/Error.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "database/RotinasBanco.h"
-#include "database/TGlobal_Library.h"
 #include "forms/TCF_Preview7.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "reports/r08/LookupComboBox.h"
@@ -21,6 +19,8 @@
 #include "reports/r08/R08Pesquisas.h"
 #include "reports/r08/R08Report.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
+#include "session/RotinasBanco.h"
+#include "session/TGlobal_Library.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -185,7 +185,7 @@ private:
     }
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<database::TGlobal_Library> m_library;
+    std::unique_ptr<session::TGlobal_Library> m_library;
     std::unique_ptr<TF_PesquisaGlobal7Report> m_pesquisa;
     std::unique_ptr<Janela> m_janela;
 
@@ -208,7 +208,7 @@ private Q_SLOTS:
     // dialog, shown.
     void init()
     {
-        m_library = std::make_unique<database::TGlobal_Library>();
+        m_library = std::make_unique<session::TGlobal_Library>();
         data::Connection &c = conexao();
         c.setDatabase(m_db->database());
         c.setUserName(m_db->userName());
@@ -353,8 +353,8 @@ private Q_SLOTS:
         QFETCH(QString, leaving);
         Janela &w = *m_janela;
         for (const int c : {1, 3, 4}) {
-            database::LimpaClausulaIn(conexao(), c);
-            database::InsereClausulaIn(conexao(), c, 99);
+            session::LimpaClausulaIn(conexao(), c);
+            session::InsereClausulaIn(conexao(), c, 99);
         }
         digita(w.edtLote, QStringLiteral("1"));
         digita(w.edtCamara, QStringLiteral("3"));
@@ -529,8 +529,8 @@ private Q_SLOTS:
     {
         QFETCH(QDate, date);
         Janela &w = *m_janela;
-        database::LimpaClausulaIn(conexao(), 4);
-        database::InsereClausulaIn(conexao(), 4, 99);
+        session::LimpaClausulaIn(conexao(), 4);
+        session::InsereClausulaIn(conexao(), 4, 99);
         w.cxDateEditDataAbate->setDate(date);
         digita(w.edtLote, QStringLiteral("1"));
         ModalAnswerer answerer;
@@ -683,7 +683,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lotKey);
         QFETCH(QStringList, chamberKey);
         Janela &w = *m_janela;
-        database::InsereClausulaIn(conexao(), 1, 99);
+        session::InsereClausulaIn(conexao(), 1, 99);
         // A day without slaughter: a command that runs through finds no data.
         w.cxDateEditDataAbate->setDate(QDate(2020, 1, 1));
         digita(w.edtDestinos, QStringLiteral("CN\n UE "));
@@ -914,7 +914,7 @@ private Q_SLOTS:
             try {
                 executa(QStringLiteral("ROLLBACK"));
                 return true;
-            } catch (const data::Error &) {
+            } catch (const base::Error &) {
                 return false; // the server ended the session, and the lock with it
             }
         };
@@ -1102,8 +1102,8 @@ private Q_SLOTS:
         if (m_db->engine() != data::Engine::SQLite)
             QSKIP("a server's database is no file the print dialog could name");
         QFETCH(bool, peloLink);
-        database::setGlobal_Library(m_library.get());
-        const auto solta = qScopeGuard([] { database::setGlobal_Library(nullptr); });
+        session::setGlobal_Library(m_library.get());
+        const auto solta = qScopeGuard([] { session::setGlobal_Library(nullptr); });
         Janela &w = *m_janela;
         w.cxDateEditDataAbate->setDate(R08Fixture::dia());
         digita(w.edtCamara, QStringLiteral("3"));

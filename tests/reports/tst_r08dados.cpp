@@ -3,9 +3,9 @@
 #include "R08Fixture.h"
 #include "TestDatabase.h"
 #include "VerifySql.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
 #include "reports/r08/R08Command.h"
 
@@ -475,7 +475,7 @@ private Q_SLOTS:
         try {
             m_cmd->executa(parametros(10, QStringLiteral(" UE\n\t\nMI"), lotes, camaras));
             QFAIL("the conversion error did not stop the command");
-        } catch (const data::Error &e) {
+        } catch (const base::Error &e) {
             QCOMPARE(e.message(), erro);
         }
         // Destinations were refilled as typed (blank lines skipped); lots up to the

@@ -88,7 +88,7 @@ bool distintas(const Amostra &a, const Amostra &b)
 
 } // namespace
 
-class tst_R08Mapa : public QObject
+class tst_R08Mapa : public R08TesteNoDia
 {
     Q_OBJECT
 
@@ -96,15 +96,10 @@ private:
     SaidaPrograma roda(const QStringList &args, const QProcessEnvironment &ambiente = {})
     {
         return rodaR08Report(QStringLiteral(R08_BINARY),
-                             QStringList{QStringLiteral("--connection-file"), arquivoDeConexao(), QStringLiteral("--date"),
+                             QStringList{QStringLiteral("--connection-file"), arquivoDeConexao(*m_banco), QStringLiteral("--date"),
                                          QStringLiteral("05/03/2024")}
                                  + args,
                              m_dir.filePath(QStringLiteral("nenhum.conf")), ambiente);
-    }
-
-    QString arquivoDeConexao()
-    {
-        return escreveArquivoDeConexao(m_dir.filePath(QStringLiteral("conexao.txt")), *m_banco);
     }
 
     // The report with the map first: its pages' texts. Checks what every such
@@ -175,30 +170,14 @@ private:
         return palavras;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TestDatabase> m_db;
-    // The day of m_db, and a second day below, busy with destinations and chambers
-    // whose names and codes use every character their columns allow.
-    std::unique_ptr<TestDatabase> m_dia;
+    // The database the program reads: the day of m_db, or a second day below, busy
+    // with destinations and chambers whose names and codes use every character their
+    // columns allow (made by the first test that reads it).
     TestDatabase *m_banco = nullptr;
+    std::unique_ptr<TestDatabase> m_dia;
     QStringList m_codigos;
     QString m_legendaLonga;
     QString m_legendaSemEspacos;
-
-private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_db = std::make_unique<TestDatabase>();
-        R08Fixture::cria(*m_db);
-        m_banco = m_db.get();
-        criaDiaCheio();
-    }
-
-    void init()
-    {
-        m_banco = m_db.get();
-    }
 
     // Company 1's day plus: chamber 30, named with all 60 characters, where 8
     // destinations of 10-character codes hang, 18 halves against a capacity of 1;
@@ -253,6 +232,19 @@ private Q_SLOTS:
                        QStringLiteral("procedencia_classfinal_b"), QStringLiteral("resultado_classificacao"),
                        QStringLiteral("motivo_desclassificacao"), QStringLiteral("ph"), QStringLiteral("ph_b")},
                       registros);
+    }
+
+    TestDatabase *diaCheio()
+    {
+        if (!m_dia)
+            criaDiaCheio();
+        return m_dia.get();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_banco = m_db.get();
     }
 
     void totaisDasPaginas_data()
@@ -329,7 +321,7 @@ private Q_SLOTS:
     // map is printed in grey, and its code prints whole beside it.
     void legendaEmCinza()
     {
-        m_banco = m_dia.get();
+        m_banco = diaCheio();
         confereMapa({QStringLiteral("--company"), QStringLiteral("1")}, 1);
         if (QTest::currentTestFailed())
             return;
@@ -364,7 +356,7 @@ private Q_SLOTS:
     // no line can hold ends in an ellipsis instead of vanishing.
     void legendasInteiras()
     {
-        m_banco = m_dia.get();
+        m_banco = diaCheio();
         confereMapa({QStringLiteral("--company"), QStringLiteral("1")}, 1);
         if (QTest::currentTestFailed())
             return;
@@ -382,7 +374,7 @@ private Q_SLOTS:
     // grouped as the workstation's Brazilian settings write it.
     void capacidadeDoDia()
     {
-        m_banco = m_dia.get();
+        m_banco = diaCheio();
         QProcessEnvironment brasil;
         brasil.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
         const QStringList paginas = confereMapa({QStringLiteral("--company"), QStringLiteral("1")}, 1, brasil);

@@ -1,7 +1,7 @@
 // The CSV and workbook writers on hand-made tables: what a spreadsheet of the plant's
 // office reads from awkward values, and nothing half-written.
 #include "LeituraPlanilha.h"
-#include "reporting/Error.h"
+#include "base/Error.h"
 #include "reporting/FileBatch.h"
 #include "reports/r08/R08Planilha.h"
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
             else
                 gravaCsv(amostra(), caminho);
             QFAIL("a file was written into a missing folder");
-        } catch (const reporting::Error &e) {
+        } catch (const base::Error &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(caminho)),
                      qPrintable(e.message()));
         }

@@ -1,9 +1,9 @@
 // The printed R08 report laid out from data sets filled by hand: what each page
 // holds, where, and in which colours, read from the page model.
 #include "PageTexts.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "reporting/PageModel.h"
 #include "reporting/TextMetrics.h"
 #include "reports/r08/R08Campos.h"
@@ -689,7 +689,7 @@ void tst_R08Report::logotipoLidoUmaVez()
     Planta semLogo({{1, 2, 2, {}}});
     semLogo.logo = [&semLogo]() -> QImage {
         ++semLogo.leiturasLogo;
-        throw data::Error(QStringLiteral("sem logotipo"));
+        throw base::Error(QStringLiteral("sem logotipo"));
     };
     QVERIFY(semLogo.gera().pages.first().images.isEmpty());
     QVERIFY(semLogo.gera().pages.first().images.isEmpty());
@@ -701,7 +701,7 @@ void tst_R08Report::erroDeCampoInterrompe()
     Planta planta({{1, 2, 2, {}}});
     preenche(planta.dados.cds_classificado, {QStringLiteral("ID_CAMARA"), QStringLiteral("SEQUENCIA_ABATE")},
              {{1, 1001}});
-    QVERIFY_THROWS_EXCEPTION(data::Error, planta.gera());
+    QVERIFY_THROWS_EXCEPTION(base::Error, planta.gera());
 }
 
 QTEST_MAIN(tst_R08Report)

@@ -1,10 +1,10 @@
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "schema/HostDatabase.h"
-#include "schema/SqliteFunctions.h"
 #include "schema/demo/DemoDatabase.h"
+#include "session/HostDatabase.h"
+#include "session/SqliteFunctions.h"
 
 #include <QDir>
 #include <QImage>
@@ -37,9 +37,9 @@ QByteArray readAll(const QString &path)
 QStringList dump(const QString &path)
 {
     Connection c;
-    c.setHostNames(schema::hostNames());
+    c.setHostNames(session::hostNames());
     c.setDatabase(path);
-    c.addOpenHook(schema::installSqliteFunctions);
+    c.addOpenHook(session::installSqliteFunctions);
     Query tables(c);
     tables.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     DataSet names = tables.open();
@@ -61,7 +61,7 @@ QStringList dump(const QString &path)
 QVariant logo(const QString &path, int company)
 {
     Connection c;
-    c.setHostNames(schema::hostNames());
+    c.setHostNames(session::hostNames());
     c.setDatabase(path);
     Query q(c);
     q.setSql(QStringLiteral("SELECT logotipo FROM voran_fis.empresa WHERE codigo_empresa = :c"));
@@ -104,14 +104,14 @@ private Q_SLOTS:
         try {
             schema::createDemoDatabase(path, options(10, 1), false);
             QFAIL("overwrote without --force");
-        } catch (const Error &e) {
+        } catch (const base::Error &e) {
             QVERIFY2(e.message().contains(path) && e.message().contains(QLatin1String("--force")), qPrintable(e.message()));
         }
         QCOMPARE(readAll(path), QByteArray("not a plant"));
 
         schema::DemoPlantOptions broken = options(10, 1);
         broken.rolePassword.clear();
-        QVERIFY_THROWS_EXCEPTION(Error, schema::createDemoDatabase(path, broken, true));
+        QVERIFY_THROWS_EXCEPTION(base::Error, schema::createDemoDatabase(path, broken, true));
         QCOMPARE(readAll(path), QByteArray("not a plant"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plant.db")});
 

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
 #include "schema/demo/DemoPlant.h"
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
         try {
             schema::DemoPlant(options).write(*c);
             QVERIFY2(error.isEmpty(), "written");
-        } catch (const Error &e) {
+        } catch (const base::Error &e) {
             QCOMPARE(e.message(), error);
         }
     }

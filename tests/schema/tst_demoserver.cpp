@@ -5,7 +5,7 @@
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
-#include "schema/Session.h"
+#include "session/Session.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -122,7 +122,7 @@ private Q_SLOTS:
 
         Connection file;
         file.setDatabase(path);
-        file.addOpenHook(schema::prepareSession);
+        file.addOpenHook(session::prepareSession);
         auto server = m_db->connection();
         const QStringList tables = referenceTables(file);
         QVERIFY(tables.contains(QStringLiteral("registro_abate")));

@@ -1,7 +1,8 @@
 #include "TestDatabase.h"
+#include "VerifySql.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
 #include "schema/demo/ReferenceSchema.h"
 #include "schema/demo/SqlScript.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
         q.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns, object));
         try {
             QCOMPARE(q.open().recordCount(), 0);
-        } catch (const Error &e) {
+        } catch (const base::Error &e) {
             QFAIL(qPrintable(e.message()));
         }
     }
@@ -149,13 +150,14 @@ private Q_SLOTS:
         try {
             schema::createReferenceSchema(*c);
             QFAIL("created over an existing table");
-        } catch (const DatabaseError &e) {
+        } catch (const base::Error &e) {
+            QCOMPARE(e.kind(), base::Error::Kind::Database);
             QVERIFY2(e.message().contains(QLatin1String("05_voran_pec.sql")), qPrintable(e.message()));
         }
         for (const char *table : {"voran_fis.empresa", "dual", "voran_pec.registro_abate"}) {
             Query q(*c);
             q.setSql(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+            R08_VERIFY_THROWS_KIND(base::Error::Kind::Database, q.open());
         }
     }
 };

@@ -1,10 +1,10 @@
 #include "TestDatabase.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
-#include "schema/HostDatabase.h"
-#include "schema/SqliteFunctions.h"
+#include "session/HostDatabase.h"
+#include "session/SqliteFunctions.h"
 
 #include <QtTest>
 
@@ -71,9 +71,9 @@ private Q_SLOTS:
         nls.execute();
         if (m_db.engine() == Engine::SQLite) {
             m_reference = std::make_unique<Connection>();
-            m_reference->setHostNames(schema::hostNames());
+            m_reference->setHostNames(session::hostNames());
             m_reference->setDatabase(m_db.database());
-            m_reference->addOpenHook(schema::installSqliteReferenceFunctions);
+            m_reference->addOpenHook(session::installSqliteReferenceFunctions);
             Query referenceNls(*m_reference);
             referenceNls.setSql(QStringLiteral("SELECT voran.set_nls_parameters() FROM dual"));
             referenceNls.execute();

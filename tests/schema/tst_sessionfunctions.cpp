@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
 
 #include <QtTest>
@@ -144,7 +144,8 @@ private Q_SLOTS:
         try {
             q.execute();
             QVERIFY2(error.isEmpty(), "accepted");
-        } catch (const DatabaseError &e) {
+        } catch (const base::Error &e) {
+            QCOMPARE(e.kind(), base::Error::Kind::Database);
             QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
         }
     }
@@ -177,7 +178,8 @@ private Q_SLOTS:
         try {
             run(*c, statement);
             QVERIFY2(error.isEmpty(), "accepted");
-        } catch (const DatabaseError &e) {
+        } catch (const base::Error &e) {
+            QCOMPARE(e.kind(), base::Error::Kind::Database);
             QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
         }
     }

@@ -3,13 +3,13 @@
 // with LOOKUP-PNG also its destination lookup with two rows ticked
 // (scripts/r08-window-screenshot.sh). Not a test; the demo database's role password
 // comes from the environment as for every connect.
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
-#include "database/TGlobal_Library.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "reports/r08/LookupComboBox.h"
 #include "reports/r08/MaskedDateEdit.h"
 #include "reports/r08/TF_RMapeamentoCamaraResfriamentoV6.h"
+#include "session/TGlobal_Library.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        database::TGlobal_Library library;
+        session::TGlobal_Library library;
         data::Connection &connection = *library.DBXConnection;
         connection.setDatabase(QString::fromLocal8Bit(argv[1]));
         connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "r08windowshot: não foi possível gravar %s\n", argv[4]);
             return 1;
         }
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         std::fprintf(stderr, "r08windowshot: %s\n", qPrintable(e.message()));
         return 1;
     }

@@ -31,7 +31,7 @@ inline constexpr std::array<ParametroChave, 6> kParametrosChave{{
     {ChaveClausula::ConformePara, "CHAVE_CONFORME_PARA"},
 }};
 
-// The key's number, as the scratch routines of database/RotinasBanco.h take it.
+// The key's number, as the scratch routines of session/RotinasBanco.h take it.
 constexpr int numero(ChaveClausula chave)
 {
     return static_cast<int>(chave);

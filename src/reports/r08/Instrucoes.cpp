@@ -2,7 +2,7 @@
 
 #include "ChavesClausula.h"
 #include "R08Campos.h"
-#include "data/Error.h"
+#include "base/Error.h"
 
 #include <QFile>
 
@@ -16,7 +16,7 @@ QStringList linhasDoRecurso(const QString &arquivo, const QString &nome)
 {
     QFile f(QStringLiteral(":/r08/sql/") + arquivo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw data::Error(QStringLiteral("Instrução %1 não encontrada nos recursos do módulo.").arg(nome));
+        throw base::Error(QStringLiteral("Instrução %1 não encontrada nos recursos do módulo.").arg(nome));
     QString texto = QString::fromUtf8(f.readAll());
     if (texto.endsWith(QLatin1Char('\n')))
         texto.chop(1);

@@ -1,7 +1,7 @@
 #include "MaskedDateEdit.h"
 
-#include "database/FormatSettings.h"
-#include "database/StrToDate.h"
+#include "locale/FormatSettings.h"
+#include "locale/StrToDate.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +14,7 @@ namespace {
 QString mascara()
 {
     static const QRegularExpression letras(QStringLiteral("[dMy]"));
-    return QString(database::FormatSettings::shortDateFormat()).replace(letras, QStringLiteral("9"))
+    return QString(locale::FormatSettings::shortDateFormat()).replace(letras, QStringLiteral("9"))
            + QStringLiteral(";_");
 }
 
@@ -27,13 +27,13 @@ MaskedDateEdit::MaskedDateEdit(QWidget *parent) : QLineEdit(parent)
 
 QDate MaskedDateEdit::date() const
 {
-    return QDate::fromString(text(), database::FormatSettings::shortDateFormat());
+    return QDate::fromString(text(), locale::FormatSettings::shortDateFormat());
 }
 
 void MaskedDateEdit::setDate(const QDate &date)
 {
     if (date.isValid())
-        setText(date.toString(database::FormatSettings::shortDateFormat()));
+        setText(date.toString(locale::FormatSettings::shortDateFormat()));
     else
         clear();
 }
@@ -41,7 +41,7 @@ void MaskedDateEdit::setDate(const QDate &date)
 void MaskedDateEdit::confirmDate() const
 {
     if (isComplete())
-        database::StrToDate(text());
+        locale::StrToDate(text());
 }
 
 } // namespace r08

@@ -3,10 +3,10 @@
 #include "ChavesClausula.h"
 #include "Instrucoes.h"
 #include "LinhasMemo.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
-#include "database/RotinasBanco.h"
-#include "database/StrToInt.h"
+#include "locale/StrToInt.h"
+#include "session/RotinasBanco.h"
 
 #include <QScopeGuard>
 
@@ -72,19 +72,19 @@ void R08Command::leParametrosEmpresa(double codigoEmpresa, bool tambemPorBanda)
 
 QStringList R08Command::preencheChave(ChaveClausula chave, const QString &texto, bool numeros)
 {
-    database::LimpaClausulaIn(m_connection, numero(chave));
+    session::LimpaClausulaIn(m_connection, numero(chave));
     const QStringList linhas = linhasComValor(texto);
     // The lines go in together; a line that is no number stops the command with
     // the lines before it written, as one insert per line would leave them.
     QVariantList valores;
     try {
         for (const QString &linha : linhas)
-            valores << (numeros ? QVariant(database::StrToInt(linha)) : QVariant(linha));
-    } catch (const data::Error &) {
-        database::InsereClausulaInLista(m_connection, numero(chave), valores);
+            valores << (numeros ? QVariant(locale::StrToInt(linha)) : QVariant(linha));
+    } catch (const base::Error &) {
+        session::InsereClausulaInLista(m_connection, numero(chave), valores);
         throw;
     }
-    database::InsereClausulaInLista(m_connection, numero(chave), valores);
+    session::InsereClausulaInLista(m_connection, numero(chave), valores);
     return linhas;
 }
 
@@ -130,7 +130,7 @@ R08Command::Resultado R08Command::executa(const R08Parametros &parametros, const
     const auto desliga = qScopeGuard([&ouvinte] { QObject::disconnect(ouvinte); });
     const auto confere = [&parar] {
         if (parar)
-            throw reporting::Cancelled();
+            throw base::Cancelled();
     };
 
     m_parametros = parametros;

@@ -23,7 +23,7 @@ namespace r08 {
 // and the inputs stay as they are for the printed layout to read.
 //
 // Errors (a conversion error of a lot or chamber line, a failing statement) are
-// data::Error exceptions that end the command where they occur; scratch rows already
+// base::Error exceptions that end the command where they occur; scratch rows already
 // written stay. The connection is not owned and must outlive the command.
 class R08Command
 {
@@ -50,7 +50,7 @@ public:
     // 1, the master and, when it has rows, PreparaDadosRelatorio, then the chamber
     // map's tiles when the inputs ask for the map. The watcher hears of each statement
     // run; when it asks to stop, the command stops after the step under way (the
-    // filters, the master, the other data sets) and throws reporting::Cancelled.
+    // filters, the master, the other data sets) and throws base::Cancelled.
     Resultado executa(const R08Parametros &parametros, const reporting::Progress &progresso = {});
 
     // Clears a scratch key and refills it with the value lines of a filter box, first

@@ -5,10 +5,10 @@
 #include "LinhasMemo.h"
 #include "ListaDelimitada.h"
 #include "ResumoDasMetades.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
-#include "database/RotinasBanco.h"
-#include "database/StrToInt.h"
+#include "locale/StrToInt.h"
+#include "session/RotinasBanco.h"
 
 #include <QSet>
 
@@ -44,13 +44,13 @@ private:
 void insereAjuda(data::Connection &connection, ChaveClausula chave, const QVariantList &valores)
 {
     try {
-        database::InsereClausulaInLista(connection, numero(chave), valores);
-    } catch (const data::Error &) {
-        database::LimpaClausulaIn(connection, numero(chave));
+        session::InsereClausulaInLista(connection, numero(chave), valores);
+    } catch (const base::Error &) {
+        session::LimpaClausulaIn(connection, numero(chave));
         for (const QVariant &valor : valores) {
             try {
-                database::InsereClausulaIn(connection, numero(chave), valor);
-            } catch (const data::Error &) {
+                session::InsereClausulaIn(connection, numero(chave), valor);
+            } catch (const base::Error &) {
             }
         }
     }
@@ -89,7 +89,7 @@ void R08Dados::defineInstrucoes(const R08Parametros &parametros, const R08Campos
     Q_Resumo.setSql(sqlResumoOriginal);
     const QString camaras = MontaListaCamaras(parametros.camaras);
     if (!soBrancos(camaras)) {
-        database::SubstituiSQL(Q_Resumo, marcadorCamaras,
+        session::SubstituiSQL(Q_Resumo, marcadorCamaras,
                                QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + camaras + QStringLiteral(" ) "));
     }
     defineFiltros(Q_Resumo, idLinha, parametros.dataAbate, campos);
@@ -130,15 +130,15 @@ QString R08Dados::MontaListaCamaras(const QString &edtCamara)
 {
     QStringList codigos;
     for (const QString &linha : linhasComValor(edtCamara))
-        codigos << QString::number(database::StrToInt(linha));
+        codigos << QString::number(locale::StrToInt(linha));
     return codigos.join(QLatin1Char(','));
 }
 
 void R08Dados::PreparaLegendas()
 {
-    database::LimpaClausulaIn(m_connection, numero(ChaveClausula::Classificacoes));
-    database::LimpaClausulaIn(m_connection, numero(ChaveClausula::Anomalias));
-    database::LimpaClausulaIn(m_connection, numero(ChaveClausula::ConformePara));
+    session::LimpaClausulaIn(m_connection, numero(ChaveClausula::Classificacoes));
+    session::LimpaClausulaIn(m_connection, numero(ChaveClausula::Anomalias));
+    session::LimpaClausulaIn(m_connection, numero(ChaveClausula::ConformePara));
 
     // The legends only ask whether a code is among a key's rows, so each code goes
     // in once; the codes of a key are written together.
@@ -152,8 +152,8 @@ void R08Dados::PreparaLegendas()
         if (!textoAnomalias.isNull()) {
             for (const QString &item : divideListaDelimitada(textoAnomalias.toString())) {
                 try {
-                    anomalias.insere(database::StrToInt(item));
-                } catch (const data::Error &) {
+                    anomalias.insere(locale::StrToInt(item));
+                } catch (const base::Error &) {
                 }
             }
         }
@@ -164,7 +164,7 @@ void R08Dados::PreparaLegendas()
                 destinos.insere(item.isEmpty() ? QString() : item);
         }
     }
-    database::InsereClausulaInLista(m_connection, numero(ChaveClausula::Classificacoes), classificacoes.valores());
+    session::InsereClausulaInLista(m_connection, numero(ChaveClausula::Classificacoes), classificacoes.valores());
     insereAjuda(m_connection, ChaveClausula::Anomalias, anomalias.valores());
     insereAjuda(m_connection, ChaveClausula::ConformePara, destinos.valores());
 }

@@ -3,9 +3,9 @@
 #include "Instrucoes.h"
 #include "R08Campos.h"
 #include "R08Parametros.h"
+#include "base/Error.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 #include "data/Query.h"
 
 #include <QHash>
@@ -160,7 +160,7 @@ QVariant R08MapaDados::value(const QString &field) const
         return c.sequestro ? QStringLiteral("SEQUESTRO") : QString();
     if (nome == QLatin1String("CAPACIDADE"))
         return c.capacidade ? QVariant(*c.capacidade) : QVariant();
-    throw data::Error(QStringLiteral("Campo %1 não encontrado no mapa das câmaras.").arg(field));
+    throw base::Error(QStringLiteral("Campo %1 não encontrado no mapa das câmaras.").arg(field));
 }
 
 } // namespace r08

@@ -47,7 +47,7 @@ public:
     // Runs the map's statement for the command's inputs (scratch keys already
     // written) and lays its rows out over the master's chambers. The capacity is
     // read only where the chamber table has that column. A failing statement throws
-    // data::Error and leaves the map empty.
+    // base::Error and leaves the map empty.
     void abre(data::Connection &connection, const R08Parametros &parametros, const R08Campos &campos,
               data::DataSet &mestre);
     // The map's statement as abre() runs it, sent ahead (data::Query::sendAhead).

@@ -1,7 +1,7 @@
 #include "R08Planilha.h"
 
-#include "database/FormatSettings.h"
-#include "reporting/Error.h"
+#include "base/Error.h"
+#include "locale/FormatSettings.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -218,7 +218,7 @@ QString campoCsv(const QVariant &valor, Tipo tipo)
         return brasil.toString(valor.toDouble(), 'f', QLocale::FloatingPointShortest);
     }
     case Tipo::DataHora:
-        return valor.toDateTime().toString(database::FormatSettings::shortDateFormat() + QStringLiteral(" HH:mm"));
+        return valor.toDateTime().toString(locale::FormatSettings::shortDateFormat() + QStringLiteral(" HH:mm"));
     case Tipo::Texto:
         break;
     }

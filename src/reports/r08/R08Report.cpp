@@ -4,10 +4,10 @@
 #include "R08Dados.h"
 #include "R08Leiaute_p.h"
 #include "R08Parametros.h"
-#include "database/FormatSettings.h"
-#include "database/Settings.h"
+#include "locale/FormatSettings.h"
 #include "reporting/Layout.h"
 #include "reporting/SubReport.h"
+#include "session/Settings.h"
 
 namespace r08 {
 
@@ -85,7 +85,7 @@ void R08Report::montaCabecalhoPagina()
     campo(ppHeaderBand2, QStringLiteral("DESCRICAO_LINHA"), kValor, 17.198, 108.479, 8);
     legenda(QStringLiteral("Data do Abate:"), 20.902);
     valor(ppHeaderBand2, QStringLiteral("DATA_ABATE"), kValor, 20.902, 40.0, 8)
-        .setDisplayFormat(database::FormatSettings::shortDateFormat());
+        .setDisplayFormat(locale::FormatSettings::shortDateFormat());
     legenda(QStringLiteral("Habilitação:"), 24.606);
     // Captions replaced at each generation by the filters of the command.
     pplblProcedencia = &campo(ppHeaderBand2, QString(), kValor, 24.606, 49.213, 8);
@@ -120,7 +120,7 @@ void R08Report::montaCabecalhoCamara()
         .setColor(Qt::white);
     rotulo(ppGroupHeaderBand2, QStringLiteral("Data Fechamento:"), 2.117, 6.35, 27.5, 8, true);
     valor(ppGroupHeaderBand2, QStringLiteral("DATA_FECHAMENTO_CAMARA"), 29.898, 6.35, 74.348, 8, true)
-        .setDisplayFormat(database::FormatSettings::shortDateFormat() + QStringLiteral(" hh:nn"));
+        .setDisplayFormat(locale::FormatSettings::shortDateFormat() + QStringLiteral(" hh:nn"));
 
     // The total is the carcass data set's, which the page header has narrowed to the
     // chamber: its first row carries the chamber's count.
@@ -148,13 +148,13 @@ void R08Report::montaRodape()
     ppFooterBand2.setHeight(7.938);
     linhaHorizontal(ppFooterBand2, 0, 0, kLarguraUtil);
     constexpr double kTopo = 0.794;
-    ppLabel34 = &rotulo(ppFooterBand2, database::Settings::vendorCaption(), 2.117, kTopo, 33.073, 8);
+    ppLabel34 = &rotulo(ppFooterBand2, session::Settings::vendorCaption(), 2.117, kTopo, 33.073, 8);
     rotulo(ppFooterBand2, QStringLiteral("Usuário:"), 61.389, kTopo, 11.6, 8, false, Qt::AlignRight);
     campo(ppFooterBand2, QStringLiteral("USUARIO"), 73.561, kTopo, 47.89, 8);
     ppLabel40 = &rotulo(ppFooterBand2, QStringLiteral("Emissão:"), 183.891, kTopo, 12.435, 8);
     ppSystemVariable2 = &ppFooterBand2.addSystemVariable(reporting::TextElement::SystemVariable::PrintDateTime,
                                                          QRectF(196.326, kTopo, 25.95, altura(8)));
-    ppSystemVariable2->setDisplayFormat(database::FormatSettings::shortDateFormat() + QStringLiteral(" hh:nn:ss"));
+    ppSystemVariable2->setDisplayFormat(locale::FormatSettings::shortDateFormat() + QStringLiteral(" hh:nn:ss"));
     estilo(*ppSystemVariable2, 8, false, Qt::AlignLeft);
     estilo(ppFooterBand2.addSystemVariable(reporting::TextElement::SystemVariable::PageNofM,
                                            QRectF(271.998, kTopo, 11.176, altura(8))),
@@ -230,7 +230,7 @@ reporting::PageModel R08Report::geraPaginas(const R08Parametros &parametros, con
     paginas.author = mestre.value(QStringLiteral("USUARIO")).toString();
     paginas.subject = QStringLiteral("Linha Produção: %1 - Data do Abate: %2")
                           .arg(mestre.value(QStringLiteral("DESCRICAO_LINHA")).toString(),
-                               parametros.dataAbate.toString(database::FormatSettings::shortDateFormat()));
+                               parametros.dataAbate.toString(locale::FormatSettings::shortDateFormat()));
     return paginas;
 }
 

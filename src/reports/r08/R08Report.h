@@ -44,8 +44,8 @@ public:
 
     // The pages of the report for the data sets as the last command with rows left
     // them, with the check boxes of that command. The same page model goes to the
-    // preview, the printer or a PDF file. Errors of the data sets (data::Error) stop
-    // it and leave no pages; so does a watcher that asks to stop (reporting::Cancelled).
+    // preview, the printer or a PDF file. Errors of the data sets (base::Error) stop
+    // it and leave no pages; so does a watcher that asks to stop (base::Cancelled).
     // With incluirMapa (and the command's map read) the chamber map comes first, on
     // pages of its own.
     reporting::PageModel gera(const R08Parametros &parametros, const reporting::Progress &progresso = {});

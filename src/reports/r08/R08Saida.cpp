@@ -3,12 +3,11 @@
 #include "R08Command.h"
 #include "R08Planilha.h"
 #include "R08Report.h"
-#include "data/Error.h"
-#include "database/RotinasBanco.h"
-#include "reporting/Error.h"
+#include "base/Error.h"
 #include "reporting/FileBatch.h"
 #include "reporting/Painters.h"
 #include "reporting/PdfStream.h"
+#include "session/RotinasBanco.h"
 
 #include <QImage>
 #include <QtMath>
@@ -44,7 +43,7 @@ void imprime(const reporting::PageModel &paginas, const QString &nome, const rep
 {
     const QPrinterInfo impressora = nome.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nome);
     if (impressora.isNull()) {
-        throw data::Error(nome.isEmpty()
+        throw base::Error(nome.isEmpty()
                               ? QStringLiteral("Nenhuma impressora padrão está configurada neste computador.")
                               : QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(nome));
     }
@@ -113,13 +112,13 @@ QByteArray png(const reporting::PageModel &paginas, int dpi)
     // The format's own bound on a side; past it, no program could read the picture.
     constexpr qint64 kLadoMaximo = 0x7fffffff;
     if (alturaTotal == 0 || alturaTotal > kLadoMaximo)
-        throw reporting::Error(QStringLiteral("a imagem do mapa teria %1 linhas de pixels, e um arquivo PNG vai de 1 "
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("a imagem do mapa teria %1 linhas de pixels, e um arquivo PNG vai de 1 "
                                               "a %2; use uma resolução menor (--dpi)")
                                    .arg(alturaTotal)
                                    .arg(kLadoMaximo));
     Png saida;
     if (!saida.info)
-        throw reporting::Error(QStringLiteral("não há memória para montar a imagem do mapa"));
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("não há memória para montar a imagem do mapa"));
     const auto w = png_uint_32(larguraTotal), h = png_uint_32(alturaTotal);
     const auto pontosPorMetro = png_uint_32(std::lround(dpi / 0.0254));
     bool ok = saida.chama([&] {
@@ -135,7 +134,7 @@ QByteArray png(const reporting::PageModel &paginas, int dpi)
             break;
         const QImage imagem = reporting::renderPage(pagina, dpi);
         if (imagem.isNull())
-            throw reporting::Error(QStringLiteral("não há memória para desenhar uma página do mapa"));
+            throw base::Error(base::Error::Kind::Output, QStringLiteral("não há memória para desenhar uma página do mapa"));
         std::fill(linha.begin(), linha.end(), png_byte(0xff)); // a narrower page on white
         for (int y = 0; ok && y < imagem.height(); ++y) {
             const auto *pixels = reinterpret_cast<const QRgb *>(imagem.constScanLine(y));
@@ -149,7 +148,7 @@ QByteArray png(const reporting::PageModel &paginas, int dpi)
     }
     ok = ok && saida.chama([&] { png_write_end(saida.png, saida.info); });
     if (!ok)
-        throw reporting::Error(QStringLiteral("não foi possível montar a imagem do mapa: %1").arg(saida.erro));
+        throw base::Error(base::Error::Kind::Output, QStringLiteral("não foi possível montar a imagem do mapa: %1").arg(saida.erro));
     return std::move(saida.dados);
 }
 
@@ -167,13 +166,15 @@ void geraSaidas(R08Command &command, const R08Saidas &saidas, const reporting::P
     std::unique_ptr<R08Report> ppRel;
     if (saidas.relatorio || !saidas.mapaPng.isEmpty())
         ppRel = std::make_unique<R08Report>(command.dados(), command.campos(),
-                                            [&conexao] { return database::LogotipoEmpresa(conexao); });
+                                            [&conexao] { return session::LogotipoEmpresa(conexao); });
     if (!saidas.mapaPng.isEmpty()) {
         const QString imagem = QStringLiteral("arquivo PNG");
         QByteArray conteudo;
         try {
             conteudo = png(ppRel->geraMapa(command.parametros()), saidas.dpi);
-        } catch (const reporting::Error &e) {
+        } catch (const base::Error &e) {
+            if (e.kind() != base::Error::Kind::Output)
+                throw;
             throw reporting::writeError(imagem, saidas.mapaPng, e.message());
         }
         arquivos.add(saidas.mapaPng, conteudo, imagem);
@@ -189,7 +190,9 @@ void geraSaidas(R08Command &command, const R08Saidas &saidas, const reporting::P
             QByteArray conteudo;
             try {
                 conteudo = pdf(*ppRel, parametros, opcoes, progresso);
-            } catch (const reporting::Error &e) {
+            } catch (const base::Error &e) {
+                if (e.kind() != base::Error::Kind::Output)
+                    throw;
                 throw reporting::writeError(arquivo, destino.arquivo, e.message());
             }
             arquivos.add(destino.arquivo, conteudo, arquivo);

@@ -36,8 +36,8 @@ struct R08Saidas
 // Writes the outputs of the command's last run with data, without a dialog, all or
 // none: every file is built beside its target first, the report is printed, and only
 // then do the files take their names; when any of this fails no target has changed.
-// Throws data::Error when the printer is not there and reporting::Error when a file or
-// the printer fails. The watcher hears of each page laid out, then of each page
+// Throws base::Error: of the general kind when the printer is not there, of the output
+// kind when a file or the printer fails. The watcher hears of each page laid out, then of each page
 // written or printed.
 void geraSaidas(R08Command &command, const R08Saidas &saidas, const reporting::Progress &progresso = {});
 

@@ -1,7 +1,7 @@
 #include "ResumoDasMetades.h"
 
+#include "base/Error.h"
 #include "data/DataSet.h"
-#include "data/Error.h"
 
 #include <QHash>
 #include <algorithm>
@@ -107,7 +107,7 @@ int campo(const data::DataSet &ds, const char *nome)
 {
     const int i = ds.fieldIndex(QLatin1String(nome));
     if (i < 0)
-        throw data::Error(QStringLiteral("Campo %1 ausente.").arg(QLatin1String(nome)));
+        throw base::Error(QStringLiteral("Campo %1 ausente.").arg(QLatin1String(nome)));
     return i;
 }
 

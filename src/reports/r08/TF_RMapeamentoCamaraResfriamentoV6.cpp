@@ -6,9 +6,8 @@
 #include "R08Command.h"
 #include "R08Pesquisas.h"
 #include "R08Report.h"
+#include "base/Error.h"
 #include "data/Connection.h"
-#include "data/Error.h"
-#include "database/RotinasBanco.h"
 #include "forms/HandleEvent.h"
 #include "forms/Messages.h"
 #include "forms/PrintReport.h"
@@ -18,6 +17,7 @@
 #include "forms/WindowLook.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "reporting/DisplayFormat.h"
+#include "session/RotinasBanco.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -171,7 +171,7 @@ TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     setFixedSize(508, 435);
     m_relatorio = std::make_unique<r08::R08Report>(m_comando->dados(), m_comando->campos(),
-                                                   [&connection] { return database::LogotipoEmpresa(connection); });
+                                                   [&connection] { return session::LogotipoEmpresa(connection); });
     criaControles();
     ligaEventos();
 }
@@ -326,7 +326,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::confereDataDoAbate()
 {
     try {
         cxDateEditDataAbate->confirmDate();
-    } catch (const data::Error &e) {
+    } catch (const base::Error &e) {
         forms::showWarning(this, e.message());
         cxDateEditDataAbate->setFocus(Qt::OtherFocusReason);
         // Selected once the focus change that met the date is over (leaving an editor
