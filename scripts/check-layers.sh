@@ -8,9 +8,10 @@
 #  - src/data/ and src/reporting/ name nothing of the plant's database or of the host
 #    (voran… schemas, pkg_… packages, the role function, the scratch table, the
 #    connection text's keys): src/session/ hands such names to the data layer;
-#  - the engine-blind files (src/data/ but its dialects, src/session/ but its
-#    engine's session pieces, src/locale/, src/reporting/) name no database engine,
-#    its driver or its library: what differs between the engines is the dialects';
+#  - the engine-blind files (src/data/ but its dialects and their statement-text
+#    halves, src/session/ but its engine's session pieces, src/locale/,
+#    src/reporting/) name no database engine, its driver or its library: what
+#    differs between the engines is the dialects';
 #  - schema/ holds no module source: only its DDL and the demo plant generator
 #    (schema/demo/); what the module runs lives under src/;
 #  - one error type tells the user what failed: no class derives from std::exception
@@ -61,7 +62,7 @@ plant_names='\bvoran|\bpkg_|\bset_role\b|\bpapel_banco\b|\bclausula_in|SERVER NA
 engine_blind=(src/locale src/reporting)
 while read -r file; do
   engine_blind+=("$file")
-done < <(find src/data -name '*.h' -o -name '*.cpp' | grep -vE '/(Dialect\.(h|cpp)|Dialects_p\.h|[A-Za-z]+Dialect\.cpp)$' | sort)
+done < <(find src/data -name '*.h' -o -name '*.cpp' | grep -vE '/(Dialect\.(h|cpp)|Dialects_p\.h|[A-Za-z]+Dialect(Text)?\.cpp)$' | sort)
 # The session's engine pieces: the host's database as each engine holds it, the
 # set-up of a new session and SQLite's functions.
 while read -r file; do

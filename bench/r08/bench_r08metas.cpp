@@ -11,8 +11,9 @@
 // With --connection-file the same plant day goes into that PostgreSQL database
 // (whatever reference schema it holds is replaced) and into a SQLite file, at 4,000
 // and at 8,000 animals, and the command runs on the two in turn: the table shows the
-// server's time against the file's (pair by pair), each engine's growth from 4,000 to
-// 8,000 animals, and PreparaLegendas and the statements of a command on the server.
+// server's time against the file's (pair by pair), the floor on each engine, each
+// engine's growth from 4,000 to 8,000 animals, each engine's peak memory at 4,000 and
+// 20,000 animals, and PreparaLegendas and the statements of a command on the server.
 //
 //   bench_r08metas [--connection-file ARQUIVO] [--vezes N]        N: 5 by default
 //
@@ -350,8 +351,17 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     escreveServidor(4000);
     const Par p4 = medePar(vezes, servidor, sqlite4);
     const Par crescimento = medePar(vezes, sqlite8, sqlite4);
-    const QStringList csv4 = comando(sqlite4.mid(1, 2), {QStringLiteral("--csv"), dir.filePath(QStringLiteral("r08.csv"))});
+    const QString csv = dir.filePath(QStringLiteral("r08.csv"));
+    const QStringList csv4 = comando(sqlite4.mid(1, 2), {QStringLiteral("--csv"), csv});
     const Par pdfCsv = medePar(vezes, sqlite4, csv4);
+    // The floor on the server too: the same statements sent, every row written.
+    const Par pdfCsvServidor = medePar(vezes, servidor, comando(servidor.mid(1, 2), {QStringLiteral("--csv"), csv}));
+    // Peak memory of a day five times larger, on each engine; the server gets its
+    // 4,000 animals back for the figures taken inside this process.
+    const Medida e20 = medePrograma(1, arquivoSqlite(20000));
+    escreveServidor(20000);
+    const Medida e20Servidor = medePrograma(1, servidor);
+    escreveServidor(4000);
     const auto razaoServidor = [&](double Tempo::*figura) {
         return p8.razao.*figura * crescimento.razao.*figura / (p4.razao.*figura);
     };
@@ -371,6 +381,8 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
     Tabela t(out, Tabela::Juiz::Parede);
     t.razao(QStringLiteral("`r08 report` → PDF ÷ `r08 report` → CSV, mesmo dia, SQLite (o chão)"), pdfCsv.razao.parede,
             pdfCsv.razao.cpu, 1.3);
+    t.razao(QStringLiteral("`r08 report` → PDF ÷ `r08 report` → CSV, mesmo dia, PostgreSQL (o chão)"),
+            pdfCsvServidor.razao.parede, pdfCsvServidor.razao.cpu, 1.3);
     t.razao(QStringLiteral("comando inteiro PostgreSQL ÷ SQLite, mesmo dia (`r08 report` → PDF)"), p4.razao.parede,
             p4.razao.cpu, 1.2);
     t.tempo(QStringLiteral("`r08 report` de ponta a ponta, SQLite → PDF"), p4.b.mediana, 250);
@@ -381,6 +393,8 @@ void tabelaServidor(int vezes, const QString &arquivoConexao, QTextStream &out)
             razaoServidor(&Tempo::cpu), 2.05);
     t.memoria(QStringLiteral("pico de memória, SQLite (`r08 report`)"), p4.b.picoMb, 60);
     t.memoria(QStringLiteral("pico de memória, PostgreSQL (`r08 report`)"), p4.a.picoMb, 60);
+    t.memoria(QStringLiteral("pico de memória, 20.000 animais, SQLite (`r08 report`)"), e20.picoMb, 80);
+    t.memoria(QStringLiteral("pico de memória, 20.000 animais, PostgreSQL (`r08 report`)"), e20Servidor.picoMb, 80);
     t.tempo(QStringLiteral("`PreparaLegendas` (PostgreSQL)"), partes.legendas, 30);
     t.tempo(QStringLiteral("instruções de um comando (PostgreSQL)"), partes.instrucoes, 120);
     out << "\n(8.000 animais: PostgreSQL " << QString::number(p8.a.mediana.parede, 'f', 0) << " ms, SQLite "

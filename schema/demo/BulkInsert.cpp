@@ -13,8 +13,8 @@ BulkInsert::BulkInsert(data::Connection &connection, const QString &table, const
 {
     QStringList marks;
     for (int i = 1; i <= m_columns; ++i)
-        marks << m_dialect->positional(i);
-    m_sql = m_dialect->translate(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        marks << m_dialect->text().positional(i);
+    m_sql = m_dialect->text().translate(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
 }
 

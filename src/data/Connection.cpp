@@ -121,13 +121,19 @@ void *Connection::nativeHandle() const
     return m_open ? m_dialect->nativeHandle() : nullptr;
 }
 
+void Connection::dropSentAhead()
+{
+    if (m_open)
+        m_dialect->dropSentAhead();
+}
+
 int Connection::executeRaw(const QString &statement, const QVariantList &values)
 {
     open();
     QVariantList engineValues;
     engineValues.reserve(values.size());
     for (const QVariant &v : values)
-        engineValues << m_dialect->toDriver(v);
+        engineValues << m_dialect->text().toDriver(v);
     StatementResult result;
     StatementError error;
     if (!m_dialect->run(statement, engineValues, result, error)) {

@@ -66,6 +66,11 @@ public:
     // statement runs.
     void cancelRunning();
 
+    // Forgets the statements sent ahead (Query::sendAhead) that were not run: the
+    // engine stops what still runs of them, and the connection is free. For the end
+    // of a command, whether it ended well or not.
+    void dropSentAhead();
+
     // Called on the calling thread about every 50 ms while a statement of this
     // connection runs (the server working, a lock held elsewhere), so that the caller
     // can stay responsive and call cancelRunning(). A statement the hook runs on this

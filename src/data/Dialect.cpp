@@ -1,10 +1,7 @@
 #include "Dialect.h"
 
-#include "DialectText_p.h"
 #include "Dialects_p.h"
-#include "FieldType.h"
 #include "StatementResult_p.h"
-#include "UntypedText.h"
 
 #include <QScopedValueRollback>
 
@@ -15,6 +12,13 @@ std::unique_ptr<Dialect> Dialect::create(Engine engine, const HostNames &names)
     if (engine == Engine::PostgreSQL)
         return createPostgresDialect(names);
     return createSqliteDialect(names);
+}
+
+std::unique_ptr<StatementText> Dialect::textFor(Engine engine, const HostNames &names)
+{
+    if (engine == Engine::PostgreSQL)
+        return createPostgresText(names);
+    return createSqliteText(names);
 }
 
 Engine Dialect::engineOf(const QString &database)
@@ -46,17 +50,6 @@ void Dialect::waited()
 StatementError Dialect::overlapError()
 {
     return StatementError{QStringLiteral("Outra instrução ainda está em andamento nesta conexão."), {}, {}};
-}
-
-QString Dialect::literal(const QVariant &v) const
-{
-    if (v.isNull() && !isUntypedText(v))
-        return QStringLiteral("NULL");
-    if (holdsInteger(v))
-        return v.toString();
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    return typedLiteral(v);
 }
 
 } // namespace data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostNames.h"
+#include "StatementText.h"
 #include "WaitLimits.h"
 
 #include <QElapsedTimer>
@@ -17,20 +18,9 @@ enum class Engine { SQLite, PostgreSQL };
 struct StatementResult;
 struct StatementError;
 
-// The few things that differ between the database engines. Statements are written
-// once, in SQL both engines accept, naming the host's objects as the host's server
-// does (schema-qualified tables, package functions as schema.package.function(...)),
-// with the names the connection was given (HostNames). translate() turns such a
-// text into what the engine runs. Forms and reports never test the engine.
-//
-// Written once, translated here:
-//   schema.table                 SQLite keeps only the table name (one file, no schemas)
-//   schema.package.function(     a package function: schema.package__function( on
-//                                PostgreSQL, package__function( on SQLite
-//   SYSDATE                      the server's clock, a function of the reference schema
-//   USER                         the database user of the session, in upper case
-//   WM_CONCAT(expr)              comma-joining aggregate, no defined order
-// Quoted literals, quoted names and comments are never changed.
+// The few things that differ between the database engines: how a statement's text
+// is written for the engine (StatementText, a pure piece of its own) and how a
+// session is opened and its statements run. Forms and reports never test the engine.
 //
 // A dialect belongs to one connection: it opens that connection's sessions and runs
 // their statements, each one statement alone, with its values bound apart from the
@@ -48,31 +38,10 @@ public:
     virtual ~Dialect() = default;
 
     virtual Engine engine() const = 0;
-    virtual QString translate(const QString &sql) const = 0;
-
-    // A value written as a literal of its own type, for statement texts that are
-    // handed on as text (a lookup's statement): numbers as numbers, dates and
-    // date-times as the engine reads them whatever the session's date format,
-    // texts quoted so that they always stay one literal. An invalid QVariant is NULL.
-    // Nulls, whole numbers and booleans read the same on every engine; the rest is
-    // the engine's own (typedLiteral).
-    QString literal(const QVariant &v) const;
-
-    // The positional placeholder ("?") for one occurrence of a named parameter
-    // holding v. A text without "?" stands for the value itself and takes no bound
-    // value (an untyped null is written NULL where the engine must know each
-    // parameter's type).
-    virtual QString placeholder(const QVariant &v) const = 0;
-    // How the "?" of the n-th bound value (from 1) is written in the text the engine
-    // receives.
-    virtual QString positional(int n) const = 0;
-    // The value as the engine must receive it (dates as the engine stores them, ...).
-    virtual QVariant toDriver(const QVariant &v) const = 0;
-
-    // The statement that enables the module's database role at the start of a
-    // session. When it holds the parameter :senha, the role's password is bound to it.
-    // Empty when the names give no way to enable it.
-    virtual QString enableRoleStatement() const = 0;
+    // How statements are written for this engine.
+    const StatementText &text() const { return *m_text; }
+    // The same without a dialect (nothing to connect), for code that only writes text.
+    static std::unique_ptr<StatementText> textFor(Engine engine, const HostNames &names = {});
 
     // For the data layer's own use. A dialect holds its connection's one session, on
     // its engine's own client library, from connect() to disconnect().
@@ -108,17 +77,34 @@ public:
     // The database parameter as it may be shown or logged (no password in it).
     virtual QString shownDatabase(const QString &database) const;
     // Runs one statement on the open session (the translated text, placeholders as
-    // positional() writes them, values as toDriver() gives them) and reads its whole
+    // text().positional() writes them, values as its toDriver() gives them) and reads its whole
     // result. Returns false with the error, in the user's words, when it fails.
     virtual bool run(const QString &sql, const QVariantList &values, StatementResult &result,
                      StatementError &error) = 0;
+
+    // Sends a statement ahead (the translated text and engine values, as run() takes
+    // them), so that the engine can work on it while the caller still reads the
+    // results of earlier ones. A later run() of the same text and values takes its
+    // result; a run() of anything else first reads what was sent before it. Engines
+    // that cannot work ahead do nothing (their run() runs the statement then).
+    virtual void sendAhead(const QString &sql, const QVariantList &values)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(values);
+    }
+    // Forgets what was sent ahead and not run: the engine stops it, and the session
+    // is free for the next statement (or, when the server does not answer, lost).
+    virtual void dropSentAhead() {}
 
     static std::unique_ptr<Dialect> create(Engine engine, const HostNames &names = {});
     // The engine a database parameter names.
     static Engine engineOf(const QString &database);
 
 protected:
-    explicit Dialect(HostNames names) : m_names(std::move(names)) {}
+    Dialect(HostNames names, std::unique_ptr<StatementText> text)
+        : m_names(std::move(names)), m_text(std::move(text))
+    {
+    }
     const HostNames &names() const { return m_names; }
     bool watched() const { return bool(m_whileWaiting); }
     // For the engines, from inside a running statement: calls the while-waiting hook
@@ -127,11 +113,10 @@ protected:
     // The failure of a statement run while another one on the connection is still
     // under way (from inside the while-waiting hook).
     static StatementError overlapError();
-    // A literal of a value that is not null, not a whole number and not a boolean.
-    virtual QString typedLiteral(const QVariant &v) const = 0;
 
 private:
     HostNames m_names;
+    std::unique_ptr<StatementText> m_text;
     std::function<void()> m_whileWaiting;
     QElapsedTimer m_sinceWaited;
     bool m_inWhileWaiting = false;

@@ -1,4 +1,3 @@
-#include "DialectText_p.h"
 #include "Dialects_p.h"
 #include "base/Error.h"
 #include "StatementResult_p.h"
@@ -8,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -222,29 +223,21 @@ QVariant valueOf(const PGresult *res, int row, int col)
     }
 }
 
-// A bound value in the server's text form; null stays a null pointer. A null text is
-// a null value, as it is for SQLite.
-QByteArray parameterText(const QVariant &v, bool &isNull)
+// The values of a statement as the client library takes them: texts, a null pointer
+// for a null.
+struct ParameterTexts
 {
-    isNull = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
-    if (isNull)
-        return QByteArray();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isnan(d))
-            return "NaN";
-        if (std::isinf(d))
-            return d < 0 ? "-Infinity" : "Infinity";
-        return QByteArray::number(d, 'g', 17);
+    explicit ParameterTexts(const QVariantList &values) : texts(values.size()), params(values.size())
+    {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            bool isNull = false;
+            texts[i] = postgresParameterText(values[i], isNull);
+            params[i] = isNull ? nullptr : texts[i].constData();
+        }
     }
-    case QMetaType::QByteArray:
-        return "\\x" + v.toByteArray().toHex();
-    default:
-        return v.toString().toUtf8();
-    }
-}
+    std::vector<QByteArray> texts;
+    std::vector<const char *> params;
+};
 
 StatementError errorOf(PGconn *conn, const PGresult *res)
 {
@@ -270,107 +263,9 @@ bool succeeded(const PGresult *res)
 class PostgresDialect final : public Dialect
 {
 public:
-    explicit PostgresDialect(const HostNames &names) : Dialect(names), m_rewriter(names) {}
+    explicit PostgresDialect(const HostNames &names) : Dialect(names, createPostgresText(names)) {}
 
     Engine engine() const override { return Engine::PostgreSQL; }
-
-    QString translate(const QString &sql) const override
-    {
-        const QString schema = names().functionSchema.isEmpty() ? QString() : names().functionSchema + QLatin1Char('.');
-        return rewriteOutsideLiterals(sql, [&](const QString &text) {
-            // The login's name: once the module's role is enabled, current_user names the role.
-            return m_rewriter.serverWords(m_rewriter.packageCalls(text, true), schema + QStringLiteral("sysdate()"),
-                                          QStringLiteral("upper(session_user)"), schema + QStringLiteral("wm_concat("));
-        });
-    }
-
-    QString typedLiteral(const QVariant &v) const override
-    {
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            bool isNull = false;
-            const QString number = QString::fromLatin1(parameterText(v, isNull));
-            if (!std::isfinite(v.toDouble()))
-                return QStringLiteral("CAST('%1' AS double precision)").arg(number);
-            return number;
-        }
-        case QMetaType::QDate:
-            return QStringLiteral("DATE '%1'").arg(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-        case QMetaType::QDateTime:
-            return QStringLiteral("TIMESTAMP '%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        case QMetaType::QByteArray:
-            return QStringLiteral("decode('%1', 'hex')").arg(QString::fromLatin1(v.toByteArray().toHex()));
-        default: {
-            // A backslash means itself only while standard_conforming_strings is on; an
-            // escape string literal reads it the same way whatever the setting.
-            const QString text = isUntypedText(v) ? untypedTextOf(v) : v.toString();
-            if (!text.contains(QLatin1Char('\\')))
-                return quotedText(text);
-            return QLatin1Char('E') + quotedText(QString(text).replace(QLatin1Char('\\'), QLatin1String("\\\\")));
-        }
-        }
-    }
-
-    QString enableRoleStatement() const override { return QStringLiteral("SET ROLE %1").arg(names().role); }
-
-    // Numbered: the text reaches the server as it is, and each value travels apart.
-    QString positional(int n) const override { return QStringLiteral("$%1").arg(n); }
-
-    QString placeholder(const QVariant &v) const override
-    {
-        // The server cannot infer the type of every parameter (":d is null"), so each
-        // occurrence carries the type of the bound value. A null without a type is
-        // the literal NULL, which takes its type from where it stands (a column of
-        // an INSERT, a function's argument). An untyped text takes the type of what
-        // it is compared with, as a quoted literal does.
-        if (isUntypedText(v))
-            return QStringLiteral("?");
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            return QStringLiteral("NULL");
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::UChar:
-        case QMetaType::SChar:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-            return QStringLiteral("CAST(? AS bigint)");
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QStringLiteral("CAST(? AS double precision)");
-        case QMetaType::Bool:
-            return QStringLiteral("CAST(? AS integer)");
-        case QMetaType::QDate:
-            return QStringLiteral("CAST(? AS date)");
-        case QMetaType::QDateTime:
-            return QStringLiteral("CAST(? AS timestamp)");
-        case QMetaType::QByteArray:
-            return QStringLiteral("CAST(? AS bytea)");
-        default:
-            return QStringLiteral("CAST(? AS text)");
-        }
-    }
-
-    QVariant toDriver(const QVariant &v) const override
-    {
-        if (isUntypedText(v))
-            return untypedTextOf(v);
-        switch (v.typeId()) {
-        case QMetaType::QDate:
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        case QMetaType::QDateTime:
-            // Sent as local wall-clock text, so the session's time zone plays no part.
-            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        case QMetaType::Bool:
-            return v.toBool() ? 1 : 0;
-        default:
-            return v;
-        }
-    }
 
     ~PostgresDialect() override { disconnect(); }
 
@@ -455,6 +350,7 @@ public:
             m_cancel.reset();
         }
         m_kept.clear();
+        m_ahead.clear();
         m_stalled = false;
         if (m_conn)
             PQfinish(m_conn);
@@ -504,14 +400,40 @@ public:
             error = overlapError();
             return false;
         }
-        PGconn *conn = m_conn;
-        std::vector<QByteArray> texts(values.size());
-        std::vector<const char *> params(values.size());
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            bool isNull = false;
-            texts[i] = parameterText(values[i], isNull);
-            params[i] = isNull ? nullptr : texts[i].constData();
+        if (!m_ahead.empty()) {
+            // The server runs what it was sent in order: the results before this
+            // statement's are read (and kept) first.
+            const auto it = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const Ahead &a) {
+                return a.sql == sql && a.values == values;
+            });
+            receiveAhead(it == m_ahead.end() ? m_ahead.size() : std::size_t(it - m_ahead.begin()) + 1);
+            if (it != m_ahead.end()) {
+                Ahead ahead = std::move(*it);
+                m_ahead.erase(it);
+                if (ahead.ok && m_cancelled) {
+                    // Cancelled while an earlier statement ran: this one's rows are not wanted.
+                    ahead.ok = false;
+                    ahead.cancelled = true;
+                    ahead.error = StatementError{{}, QString(kQueryCanceled), {}};
+                }
+                if (!ahead.ok) {
+                    error = ahead.error;
+                    return stopped(error, ahead.cancelled);
+                }
+                result = std::move(ahead.result);
+                return true;
+            }
+            if (sessionBroken() || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) {
+                // Lost while what was sent before it was read: stalled, or the link broke.
+                error = m_stalled ? StatementError{noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução")),
+                                                   QString(kNoAnswer), {}}
+                                  : StatementError{{}, QStringLiteral("08006"), {}};
+                m_stalled = true;
+                return stopped(error, false);
+            }
         }
+        PGconn *conn = m_conn;
+        const ParameterTexts bound(values);
         const QByteArray text = sql.toUtf8();
         m_cancelled = false;
         m_running = true;
@@ -520,26 +442,74 @@ public:
         if (!values.isEmpty()) {
             name = keptStatement(conn, sql, error);
             if (name.isEmpty())
-                return stopped(error);
+                return stopped(error, m_cancelled);
         }
         const bool sent = values.isEmpty()
                             ? PQsendQueryParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                            : PQsendQueryPrepared(conn, name.constData(), int(values.size()), params.data(),
+                            : PQsendQueryPrepared(conn, name.constData(), int(values.size()), bound.params.data(),
                                                   nullptr, nullptr, 0);
         Result res = sent ? lastResult(conn, error) : Result();
         if (!sent)
             error = errorOf(conn, nullptr);
         if (!res)
-            return stopped(error);
+            return stopped(error, m_cancelled);
         if (!succeeded(res.get())) {
             error = errorOf(conn, res.get());
-            return stopped(error);
+            return stopped(error, m_cancelled);
         }
         read(res.get(), result);
         return true;
     }
 
+    // Queued in the client library's pipeline, each statement followed by a
+    // synchronisation point of its own, so that one failing leaves the others to run.
+    // A statement that cannot be queued is simply not sent ahead: run() then runs it.
+    void sendAhead(const QString &sql, const QVariantList &values) override
+    {
+        if (!m_conn || m_running || m_stalled || PQstatus(m_conn) != CONNECTION_OK)
+            return;
+        if (m_ahead.empty() && PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn))
+            return;
+        const ParameterTexts bound(values);
+        if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(values.size()), nullptr, bound.params.data(), nullptr,
+                               nullptr, 0)
+            || !PQpipelineSync(m_conn)) {
+            qCInfo(lcSql).noquote() << "PostgreSQL:" << QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            m_stalled = PQstatus(m_conn) != CONNECTION_OK;
+            return;
+        }
+        Ahead ahead;
+        ahead.sql = sql;
+        ahead.values = values;
+        m_ahead.push_back(std::move(ahead));
+    }
+
+    // The results no one asked for are not waited for: what still runs is cancelled.
+    void dropSentAhead() override
+    {
+        if (m_ahead.empty())
+            return;
+        m_dropping = true;
+        const auto done = qScopeGuard([this] { m_dropping = false; });
+        receiveAhead(m_ahead.size());
+        m_ahead.clear();
+    }
+
 private:
+    // A statement sent ahead, and once read, its outcome.
+    struct Ahead
+    {
+        QString sql;
+        QVariantList values;
+        bool received = false;
+        bool ok = false;
+        bool cancelled = false;
+        StatementResult result;
+        StatementError error;
+    };
+    // How long a cancelled statement may go on before the session is given up.
+    static constexpr int kCancelGraceMs = 3000;
+
     // Timestamps are local wall-clock values; the session works in the workstation's
     // time zone so that the server's clock reads as local time, and writes dates the
     // one way the values are read. Kept statements are planned for the values of each
@@ -606,12 +576,12 @@ private:
 
     // False, with a statement the server stopped told apart: cancelled on request, or
     // past the statement limit, or the session lost.
-    bool stopped(StatementError &error) const
+    bool stopped(StatementError &error, bool cancelled) const
     {
         if (!error.engineText.isEmpty())
             qCInfo(lcSql).noquote() << "PostgreSQL:" << error.engineText;
         if (error.code == kQueryCanceled)
-            error.text = m_cancelled ? QStringLiteral("A instrução foi cancelada.")
+            error.text = cancelled ? QStringLiteral("A instrução foi cancelada.")
                                      : noAnswerText(m_limits.statementSeconds, QStringLiteral("à instrução"));
         else if (error.code != kNoAnswer && (sessionLost(error) || (m_conn && PQstatus(m_conn) == CONNECTION_BAD)))
             error.text = QStringLiteral("A conexão com o servidor de banco de dados %1 foi perdida: o servidor encerrou "
@@ -625,34 +595,63 @@ private:
         return QStringLiteral("O servidor de banco de dados %1 não respondeu em %2 s %3.").arg(m_server).arg(seconds).arg(what);
     }
 
+    // Waits until the client library holds the next result (or the end of one
+    // statement's results). The wait is bounded by the deadline: a server that does
+    // not answer by then has stalled, and the session counts as lost. A cancel the
+    // server does not act on within a few seconds (it is stopped, the link is cut)
+    // ends the wait the same way, as a cancel. A watched wait pauses every few dozen
+    // milliseconds for the while-waiting hook. False, with error set, when the
+    // session is given up; a link that broke shows in the next result.
+    bool waitReady(PGconn *conn, const QDeadlineTimer &deadline, StatementError &error)
+    {
+        const int pause = watched() || m_dropping ? kWaitStepMs : 1000;
+        QElapsedTimer sinceCancel;
+        while (PQisBusy(conn)) {
+            if (m_cancelled && !sinceCancel.isValid())
+                sinceCancel.start();
+            const bool givenUp = sinceCancel.isValid() && sinceCancel.hasExpired(kCancelGraceMs);
+            const qint64 left = deadline.remainingTime();
+            if (left == 0 || givenUp) {
+                m_stalled = true;
+                error = StatementError{givenUp ? QStringLiteral("A instrução foi cancelada.")
+                                               : noAnswerText(std::max(1, m_limits.statementSeconds),
+                                                              QStringLiteral("à instrução")),
+                                       QString(kNoAnswer), {}};
+                return false;
+            }
+            pollfd fd{PQsocket(conn), POLLIN, 0};
+            const int ready = ::poll(&fd, 1, int(std::min<qint64>(left, pause)));
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready > 0 && !PQconsumeInput(conn))
+                break;
+            // What was sent after a cancelled statement is not wanted either; asked
+            // again for each of them, at most every few dozen milliseconds.
+            if ((m_dropping || (m_cancelled && !m_ahead.empty()))
+                && (!m_cancelAsked.isValid() || m_cancelAsked.hasExpired(kWaitStepMs))) {
+                m_cancelAsked.start();
+                cancelRunning();
+            }
+            waited();
+        }
+        return true;
+    }
+
+    QDeadlineTimer statementDeadline() const
+    {
+        // A little past the limit, so that the server's own timeout speaks first.
+        return QDeadlineTimer(qint64(std::max(1, m_limits.statementSeconds)) * 1000 + 2000);
+    }
+
     // Waits for the statement sent last and reads its results; the last one is
-    // returned (null with error set when none came). The wait is bounded by the
-    // statement limit (and a little more, so that the server's own timeout speaks
-    // first): a server that does not answer by then has stalled, and the session
-    // counts as lost. A watched wait pauses every few dozen milliseconds for the
-    // while-waiting hook.
+    // returned (null with error set when none came).
     Result lastResult(PGconn *conn, StatementError &error)
     {
-        const int limit = std::max(1, m_limits.statementSeconds);
-        const int pause = watched() ? kWaitStepMs : 1000;
-        QDeadlineTimer deadline(qint64(limit) * 1000 + 2000);
+        const QDeadlineTimer deadline = statementDeadline();
         Result last;
         for (;;) {
-            while (PQisBusy(conn)) {
-                pollfd fd{PQsocket(conn), POLLIN, 0};
-                const qint64 left = deadline.remainingTime();
-                if (left == 0) {
-                    m_stalled = true;
-                    error = StatementError{noAnswerText(limit, QStringLiteral("à instrução")), QString(kNoAnswer), {}};
-                    return Result();
-                }
-                const int ready = ::poll(&fd, 1, int(std::min<qint64>(left, pause)));
-                if (ready < 0 && errno != EINTR)
-                    break;
-                if (ready > 0 && !PQconsumeInput(conn))
-                    break;
-                waited();
-            }
+            if (!waitReady(conn, deadline, error))
+                return Result();
             PGresult *next = PQgetResult(conn);
             if (!next)
                 break;
@@ -667,6 +666,95 @@ private:
         if (!last)
             error = errorOf(conn, nullptr);
         return last;
+    }
+
+    // Reads, in order, the results of the statements sent ahead among the first
+    // count, each row as the server sends it (single-row mode), so that the rows are
+    // decoded while the server still produces the next ones. The pipeline is left
+    // once nothing sent is unread. When the session is lost meanwhile, every
+    // statement still unread fails with that error.
+    void receiveAhead(std::size_t count)
+    {
+        m_cancelled = false;
+        m_running = true;
+        const auto ended = qScopeGuard([this] { m_running = false; });
+        std::size_t i = 0;
+        for (; i < count && i < m_ahead.size(); ++i) {
+            Ahead &a = m_ahead[i];
+            if (a.received)
+                continue;
+            if (!receiveOne(a)) {
+                for (Ahead &rest : m_ahead) {
+                    if (!rest.received) {
+                        rest.received = true;
+                        rest.error = a.error;
+                    }
+                }
+                return;
+            }
+        }
+        const bool unread = std::any_of(m_ahead.begin(), m_ahead.end(), [](const Ahead &a) { return !a.received; });
+        if (!unread && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)
+            PQexitPipelineMode(m_conn);
+    }
+
+    // One statement's results and the synchronisation point after it. False when the
+    // session is lost (a.error tells how); a statement the server refused is read
+    // (a.ok false) and the pipeline goes on.
+    bool receiveOne(Ahead &a)
+    {
+        PGconn *conn = m_conn;
+        const QDeadlineTimer deadline = statementDeadline();
+        a.received = true;
+        a.ok = false;
+        PQsetSingleRowMode(conn);
+        bool first = true, failed = false;
+        for (;;) {
+            if (!waitReady(conn, deadline, a.error)) {
+                a.cancelled = m_cancelled;
+                return false;
+            }
+            Result r(PQgetResult(conn));
+            if (!r)
+                break;
+            switch (PQresultStatus(r.get())) {
+            case PGRES_SINGLE_TUPLE:
+            case PGRES_TUPLES_OK:
+                if (first)
+                    readColumns(r.get(), a.result);
+                first = false;
+                appendRows(r.get(), a.result);
+                break;
+            case PGRES_COMMAND_OK:
+                a.result.rowsAffected = QByteArray(PQcmdTuples(r.get())).toInt();
+                break;
+            default:
+                if (!failed)
+                    a.error = errorOf(conn, r.get());
+                failed = true;
+                break;
+            }
+        }
+        if (PQstatus(conn) == CONNECTION_BAD) {
+            if (!failed)
+                a.error = errorOf(conn, nullptr);
+            return false;
+        }
+        if (!waitReady(conn, deadline, a.error)) {
+            a.cancelled = m_cancelled;
+            return false;
+        }
+        Result sync(PQgetResult(conn));
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+            // Out of step with the server: the session cannot be trusted any more.
+            m_stalled = true;
+            a.error = errorOf(conn, sync.get());
+            a.error.code = QStringLiteral("08006");
+            return false;
+        }
+        a.cancelled = m_cancelled;
+        a.ok = !failed;
+        return true;
     }
 
     // The name of the statement kept for the text, prepared now when there is none.
@@ -702,27 +790,37 @@ private:
         return name;
     }
 
-    static void read(const PGresult *res, StatementResult &result)
+    static void readColumns(const PGresult *res, StatementResult &result)
     {
         const int cols = PQnfields(res);
-        const int rows = PQntuples(res);
         result.names.clear();
         result.declared = QVector<Declared>(cols, Declared::None);
         for (int c = 0; c < cols; ++c) {
             result.names << QString::fromUtf8(PQfname(res, c));
             result.declared[c] = declaredOf(res, c);
         }
-        result.rows.reserve(rows);
+    }
+
+    static void appendRows(const PGresult *res, StatementResult &result)
+    {
+        const int cols = PQnfields(res);
+        const int rows = PQntuples(res);
         for (int r = 0; r < rows; ++r) {
             QVector<QVariant> row(cols);
             for (int c = 0; c < cols; ++c)
                 row[c] = valueOf(res, r, c);
             result.rows.append(std::move(row));
         }
+    }
+
+    static void read(const PGresult *res, StatementResult &result)
+    {
+        readColumns(res, result);
+        result.rows.reserve(PQntuples(res));
+        appendRows(res, result);
         result.rowsAffected = QByteArray(PQcmdTuples(const_cast<PGresult *>(res))).toInt();
     }
 
-    HostNameRewriter m_rewriter;
     WaitLimits m_limits;
     QString m_server; // host:port[,host:port...], as shown in messages
     bool m_stalled = false;
@@ -733,6 +831,9 @@ private:
     PGconn *m_conn = nullptr;
     std::vector<std::pair<QString, QByteArray>> m_kept; // most recently used last
     quint64 m_serial = 0;
+    std::deque<Ahead> m_ahead; // sent, in the order the server runs them
+    bool m_dropping = false;
+    QElapsedTimer m_cancelAsked;
 };
 
 } // namespace

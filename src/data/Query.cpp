@@ -18,47 +18,6 @@ namespace data {
 
 namespace {
 
-struct ParamRef
-{
-    qsizetype start;
-    qsizetype length;
-    QString name; // upper-cased
-};
-
-// Finds ":name" outside string literals, quoted identifiers and comments.
-// "::" (a type cast) and ":=" are not parameters.
-QVector<ParamRef> scanParams(const QString &sql)
-{
-    QVector<ParamRef> refs;
-    auto isIdentStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
-    auto isIdent = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    forEachSqlPiece(sql, [&](SqlPiece kind, qsizetype start, qsizetype end) {
-        if (kind != SqlPiece::Code)
-            return;
-        qsizetype i = start;
-        while (i < end) {
-            if (sql[i] != QLatin1Char(':')) {
-                ++i;
-                continue;
-            }
-            if (i + 1 < end && sql[i + 1] == QLatin1Char(':')) {
-                i += 2;
-                continue;
-            }
-            if (i + 1 < end && isIdentStart(sql[i + 1]) && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
-                qsizetype j = i + 1;
-                while (j < end && isIdent(sql[j]))
-                    ++j;
-                refs.append({i, j - i, sql.mid(i + 1, j - i - 1).toUpper()});
-                i = j;
-                continue;
-            }
-            ++i;
-        }
-    });
-    return refs;
-}
-
 bool looksLikeDateTime(const QString &s)
 {
     static const QRegularExpression re(
@@ -190,36 +149,14 @@ StatementResult run(Connection &connection, const QString &text, const QVector<s
 {
     connection.open();
     Dialect &dialect = connection.dialect();
-    const QVector<ParamRef> refs = scanParams(text);
-
-    QString sql;
-    QVariantList values;
-    qsizetype last = 0;
-    for (const ParamRef &r : refs) {
-        QVariant value;
-        for (const auto &p : params) {
-            if (p.first == r.name) {
-                value = p.second;
-                break;
-            }
-        }
-        sql += QStringView(text).mid(last, r.start - last);
-        QString placeholder = dialect.placeholder(value);
-        if (placeholder.contains(QLatin1Char('?'))) {
-            values.append(dialect.toDriver(value));
-            placeholder.replace(QLatin1Char('?'), dialect.positional(int(values.size())));
-        }
-        sql += placeholder;
-        last = r.start + r.length;
-    }
-    sql += QStringView(text).mid(last);
-    sql = dialect.translate(sql);
+    const BoundStatement bound = dialect.text().bind(text, params);
+    const QString &sql = bound.sql;
 
     StatementResult result;
     StatementError error;
     QElapsedTimer clock;
     clock.start();
-    const bool done = dialect.run(sql, values, result, error);
+    const bool done = dialect.run(sql, bound.values, result, error);
     if (lcSql().isInfoEnabled()) {
         const qint64 rows = result.names.isEmpty() ? result.rowsAffected : result.rows.size();
         qCInfo(lcSql).noquote().nospace() << clock.nsecsElapsed() / 1000 / 1000.0 << " ms, "
@@ -256,7 +193,7 @@ void Query::clear()
 QStringList Query::paramNames() const
 {
     QStringList names;
-    for (const ParamRef &r : scanParams(text())) {
+    for (const NamedParameter &r : StatementText::namedParameters(text())) {
         if (!names.contains(r.name))
             names << r.name;
     }
@@ -283,6 +220,15 @@ QVariant Query::param(const QString &name) const
             return p.second;
     }
     return QVariant();
+}
+
+void Query::sendAhead()
+{
+    m_connection->open();
+    Dialect &dialect = m_connection->dialect();
+    const BoundStatement bound = dialect.text().bind(text(), m_params);
+    dialect.sendAhead(bound.sql, bound.values);
+    qCInfo(lcSql).noquote() << "enviada adiante:" << shownStatement(bound.sql);
 }
 
 int Query::execute()

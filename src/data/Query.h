@@ -46,6 +46,12 @@ public:
     int execute();
     // Runs a SELECT and returns every row in memory.
     DataSet open();
+    // Sends the statement, with its parameters as they are now, ahead of the ones
+    // the caller runs first, where the engine can work on several at once: the
+    // open() or execute() that follows with the same text and values takes its
+    // result, as it was when the engine ran it. Elsewhere it does nothing. Opens
+    // the connection first when it is closed.
+    void sendAhead();
 
 private:
     Connection *m_connection;

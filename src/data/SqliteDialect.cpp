@@ -1,4 +1,3 @@
-#include "DialectText_p.h"
 #include "Dialects_p.h"
 #include "base/Error.h"
 #include "StatementResult_p.h"
@@ -63,21 +62,6 @@ Declared fromDecltype(const char *decl)
     if (m.hasMatch())
         return m.captured(1).toInt() > 0 ? Declared::Decimal : Declared::Integer;
     return Declared::Number;
-}
-
-QString dateText(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// Dates are stored as "yyyy-MM-dd" text and timestamps with their time of day; a
-// date-time at midnight stands for a date, so that it compares equal to the stored date.
-QString dateTimeText(const QDateTime &dt)
-{
-    if (dt.time() == QTime(0, 0))
-        return dateText(dt.date());
-    return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // A column of the current row: whole numbers as 64-bit integers, other numbers as
@@ -212,63 +196,9 @@ QString notAFile(const QString &path)
 class SqliteDialect final : public Dialect
 {
 public:
-    explicit SqliteDialect(const HostNames &names) : Dialect(names), m_rewriter(names) {}
+    explicit SqliteDialect(const HostNames &names) : Dialect(names, createSqliteText(names)) {}
 
     Engine engine() const override { return Engine::SQLite; }
-
-    QString translate(const QString &sql) const override
-    {
-        return rewriteOutsideLiterals(sql, [this](const QString &text) {
-            QString s = m_rewriter.packageCalls(text, false);
-            s = m_rewriter.withoutSchemas(s);
-            return m_rewriter.serverWords(s, QStringLiteral("sysdate()"), QStringLiteral("user()"),
-                                         QStringLiteral("group_concat("));
-        });
-    }
-
-    QString typedLiteral(const QVariant &v) const override
-    {
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QString::number(v.toDouble(), 'g', 17);
-        case QMetaType::QDate:
-            return quotedText(dateText(v.toDate()));
-        case QMetaType::QDateTime:
-            return quotedText(dateTimeText(v.toDateTime()));
-        case QMetaType::QByteArray:
-            return QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
-        default:
-            return quotedText(isUntypedText(v) ? untypedTextOf(v) : v.toString());
-        }
-    }
-
-    QString placeholder(const QVariant &) const override { return QStringLiteral("?"); }
-    QString positional(int) const override { return QStringLiteral("?"); }
-
-    // SQLite has no roles: the database's own function checks the role's password.
-    QString enableRoleStatement() const override
-    {
-        if (names().roleFunction.isEmpty())
-            return QString();
-        return QStringLiteral("SELECT %1(%2, :senha)").arg(names().roleFunction, quotedText(names().role.toUpper()));
-    }
-
-    QVariant toDriver(const QVariant &v) const override
-    {
-        if (isUntypedText(v))
-            return untypedTextOf(v);
-        switch (v.typeId()) {
-        case QMetaType::QDate:
-            return dateText(v.toDate());
-        case QMetaType::QDateTime:
-            return dateTimeText(v.toDateTime());
-        case QMetaType::Bool:
-            return v.toBool() ? 1 : 0;
-        default:
-            return v;
-        }
-    }
 
     ~SqliteDialect() override { disconnect(); }
 
@@ -534,7 +464,6 @@ private:
         return true;
     }
 
-    HostNameRewriter m_rewriter;
     QString m_path;
     QMutex m_handleMutex;
     sqlite3 *m_db = nullptr;

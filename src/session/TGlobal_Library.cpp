@@ -111,7 +111,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(data::Connection &Sender)
 void TGlobal_Library::setUpSession(data::Connection &Sender)
 {
     data::Query q(Sender);
-    const QString enableRole = Sender.dialect().enableRoleStatement();
+    const QString enableRole = Sender.dialect().text().enableRoleStatement();
     if (!enableRole.isEmpty()) {
         q.add(enableRole);
         if (q.paramNames().contains(QLatin1String("SENHA")))

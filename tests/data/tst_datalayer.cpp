@@ -380,87 +380,6 @@ private Q_SLOTS:
         QCOMPARE(afterConnect, 2);
     }
 
-    void dialectsTranslateHostNames_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::addColumn<QString>("in");
-        QTest::addColumn<QString>("out");
-        const Engine sqlite = Engine::SQLite;
-        QTest::newRow("sqlite schema") << sqlite << "select * from voran_pec.registro_abate r, VORAN_MAT.CAMARA c"
-                                       << "select * from registro_abate r, CAMARA c";
-        QTest::newRow("sqlite package call") << sqlite << "voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id)"
-                                             << "pkg_lote_abate__nome_pecuarista_lote(l.id)";
-        QTest::newRow("sqlite package call without arguments") << sqlite << "x = VORAN.PKG_VORAN.GET_EMPRESA and"
-                                                               << "x = PKG_VORAN__GET_EMPRESA() and";
-        QTest::newRow("sqlite clock and user") << sqlite << "SELECT SYSDATE, TRIM(USER), r.user_id"
-                                               << "SELECT sysdate(), TRIM(user()), r.user_id";
-        QTest::newRow("sqlite aggregate") << sqlite << "TO_TEXT(WM_CONCAT(NUMERO))" << "TO_TEXT(group_concat(NUMERO))";
-        QTest::newRow("sqlite date text stays") << sqlite << "l.data = '05/03/2024'" << "l.data = '05/03/2024'";
-        QTest::newRow("sqlite words inside literals stay")
-            << sqlite << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'"
-            << "x LIKE '%USER SYSDATE voran_pec.t%' AND y = '05/03/2024 x'";
-        QTest::newRow("sqlite quoted names and comments stay")
-            << sqlite << "SELECT \"USER\" /* voran.x */ FROM voran.t -- SYSDATE"
-            << "SELECT \"USER\" /* voran.x */ FROM t -- SYSDATE";
-        QTest::newRow("sqlite doubled quotes inside a literal") << sqlite << "'it''s USER' || USER" << "'it''s USER' || user()";
-
-        const Engine postgres = Engine::PostgreSQL;
-        QTest::newRow("postgresql schema") << postgres << "select * from voran_pec.registro_abate r"
-                                           << "select * from voran_pec.registro_abate r";
-        QTest::newRow("postgresql package call") << postgres << "voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id)"
-                                                 << "voran_pec.pkg_lote_abate__nome_pecuarista_lote(l.id)";
-        QTest::newRow("postgresql package call without arguments")
-            << postgres << "x = VORAN.PKG_VORAN.GET_EMPRESA and" << "x = VORAN.PKG_VORAN__GET_EMPRESA() and";
-        QTest::newRow("postgresql clock and user") << postgres << "SELECT SYSDATE, TRIM(USER), r.user_id"
-                                                   << "SELECT voran.sysdate(), TRIM(upper(session_user)), r.user_id";
-        QTest::newRow("postgresql aggregate") << postgres << "TO_TEXT(WM_CONCAT(NUMERO))"
-                                              << "TO_TEXT(voran.wm_concat(NUMERO))";
-        QTest::newRow("postgresql date text stays") << postgres << "l.data = '05/03/2024'" << "l.data = '05/03/2024'";
-        QTest::newRow("postgresql user inside a literal stays") << postgres << "'it''s USER' || USER"
-                                                                << "'it''s USER' || upper(session_user)";
-    }
-    void dialectsTranslateHostNames()
-    {
-        QFETCH(Engine, engine);
-        QFETCH(QString, in);
-        QFETCH(QString, out);
-        QCOMPARE(Dialect::create(engine, session::hostNames())->translate(in), out);
-    }
-
-    // The names come from whoever made the connection; without them nothing is renamed.
-    void dialectsTranslateTheNamesTheyAreGiven_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::addColumn<bool>("named");
-        QTest::addColumn<QString>("translated");
-        QTest::addColumn<QString>("role");
-        QTest::newRow("sqlite") << Engine::SQLite << true
-                                << "SELECT pct_caixa__saldo(), sysdate() FROM venda, voran_pec.t"
-                                << "SELECT abre_papel('CAIXA', :senha)";
-        QTest::newRow("postgresql") << Engine::PostgreSQL << true
-                                    << "SELECT loja.pct_caixa__saldo(), loja.sysdate() FROM loja.venda, voran_pec.t"
-                                    << "SET ROLE caixa";
-        QTest::newRow("sqlite without names") << Engine::SQLite << false
-                                              << "SELECT loja.pct_caixa.saldo, sysdate() FROM loja.venda, voran_pec.t"
-                                              << "";
-        QTest::newRow("postgresql without names")
-            << Engine::PostgreSQL << false << "SELECT loja.pct_caixa.saldo, sysdate() FROM loja.venda, voran_pec.t"
-            << "SET ROLE ";
-    }
-    void dialectsTranslateTheNamesTheyAreGiven()
-    {
-        QFETCH(Engine, engine);
-        QFETCH(bool, named);
-        QFETCH(QString, translated);
-        QFETCH(QString, role);
-        const HostNames loja{{QStringLiteral("loja")}, QStringLiteral("loja"), QStringLiteral("caixa"),
-                             QStringLiteral("pct_"), QStringLiteral("abre_papel"), QString()};
-        const auto dialect = Dialect::create(engine, named ? loja : HostNames{});
-        QCOMPARE(dialect->translate(QStringLiteral("SELECT loja.pct_caixa.saldo, SYSDATE FROM loja.venda, voran_pec.t")),
-                 translated);
-        QCOMPARE(dialect->enableRoleStatement(), role);
-    }
-
     // A value written as the dialect's literal selects what the same value bound
     // selects, on a server that reads backslashes as escapes too.
     void literalsSelectWhatTheBoundValueSelects_data()
@@ -503,7 +422,7 @@ private Q_SLOTS:
         const QString select = QStringLiteral("SELECT id FROM voran_pec.t WHERE %1 = %2 ORDER BY id");
         const QList<int> bound = ids(select.arg(column, QStringLiteral(":v")), value);
         QVERIFY(!bound.isEmpty());
-        QCOMPARE(ids(select.arg(column, m_conn->dialect().literal(value)), QVariant()), bound);
+        QCOMPARE(ids(select.arg(column, m_conn->dialect().text().literal(value)), QVariant()), bound);
     }
 
     // A text that holds more than one statement is refused whole, with or without
@@ -627,6 +546,57 @@ private Q_SLOTS:
         q.add(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
         QCOMPARE(q.open().value(0).toInt(), 3);
         m_conn->cancelRunning(); // nothing runs: nothing happens
+        QCOMPARE(q.open().value(0).toInt(), 3);
+    }
+
+    // Statements sent ahead are each taken by the run of the same text and values, in
+    // any order: one that fails fails alone, one whose values changed since runs anew,
+    // and one run meanwhile that was not sent sees what those before it did.
+    void statementsSentAheadKeepTheirOwnResults()
+    {
+        const auto query = [this](const QString &sql, const QVariant &id = QVariant()) {
+            auto q = std::make_unique<Query>(*m_conn);
+            q->setSql(sql);
+            if (id.isValid())
+                q->setParam(QStringLiteral("id"), id);
+            return q;
+        };
+        const QString byId = QStringLiteral("SELECT name FROM voran_pec.t WHERE id = :id");
+        auto ana = query(byId, 1), bia = query(byId, 2), caio = query(byId, 1);
+        auto missing = query(QStringLiteral("SELECT name FROM voran_pec.no_such_table"));
+        auto count = query(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
+        for (Query *q : {ana.get(), bia.get(), caio.get(), missing.get(), count.get()})
+            q->sendAhead();
+        QCOMPARE(bia->open().value(0).toString(), QStringLiteral("Bia"));
+        QCOMPARE(ana->open().value(0).toString(), QStringLiteral("Ana"));
+        caio->setParam(QStringLiteral("id"), 3);
+        QCOMPARE(caio->open().value(0).toString(), QStringLiteral("Caio"));
+        QVERIFY_THROWS_EXCEPTION(base::Error, missing->open());
+        query(QStringLiteral("DELETE FROM voran_pec.t WHERE id = 3"))->execute();
+        // As the engine ran it: before the delete where it worked ahead, when asked elsewhere.
+        QCOMPARE(count->open().value(0).toInt(), m_db->engine() == Engine::PostgreSQL ? 3 : 2);
+        QCOMPARE(count->open().value(0).toInt(), 2);
+    }
+
+    // What was sent ahead and is not wanted is stopped when dropped: the connection is
+    // free at once for the next statement.
+    void droppingWhatWasSentAheadFreesTheConnection()
+    {
+        m_conn->open();
+        Query slow(*m_conn);
+        slow.add(m_db->engine() == Engine::PostgreSQL
+                     ? QStringLiteral("SELECT pg_sleep(60)")
+                     : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                                      " SELECT count(*) FROM c"));
+        slow.sendAhead();
+        slow.sendAhead();
+        QElapsedTimer clock;
+        clock.start();
+        m_conn->dropSentAhead();
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(m_conn->isOpen());
+        Query q(*m_conn);
+        q.add(QStringLiteral("SELECT count(*) FROM voran_pec.t"));
         QCOMPARE(q.open().value(0).toInt(), 3);
     }
 

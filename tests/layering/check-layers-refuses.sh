@@ -38,6 +38,8 @@ cases=(
   "schema/demo/DemoPlant.cpp|// the plant day the demo writes|0"
   "src/data/SqliteDialect.cpp|// sqlite3_interrupt stops the statement|0"
   "src/data/PostgresDialect.cpp|// PQcancel on the server's postmaster|0"
+  "src/data/PostgresDialectText.cpp|// numbered as libpq's PQsendQueryParams reads them|0"
+  "src/data/StatementText.cpp|// sqlite has no schemas|1"
 )
 
 failed=0

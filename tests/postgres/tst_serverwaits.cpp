@@ -202,15 +202,30 @@ private Q_SLOTS:
     }
 
     // The session's server process stops (as a machine that hangs): the statement
-    // gives up after the limit, the session counts as lost, and once the server is
-    // back the next statement connects again.
+    // gives up after the limit, or a few seconds after a cancel the server cannot
+    // hear; the session counts as lost, and once the server is back the next
+    // statement connects again.
+    void aStoppedBackendEndsTheStatement_data()
+    {
+        QTest::addColumn<QByteArray>("limit");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("at the limit") << QByteArray("2") << false
+                                      << QStringLiteral("O servidor de banco de dados %1 não respondeu em 2 s à instrução.");
+        QTest::newRow("cancelled") << QByteArray("60") << true << QStringLiteral("A instrução foi cancelada.");
+    }
     void aStoppedBackendEndsTheStatement()
     {
-        qputenv("R08_STATEMENT_TIMEOUT", "2");
+        QFETCH(QByteArray, limit);
+        QFETCH(bool, cancel);
+        QFETCH(QString, message);
+        qputenv("R08_STATEMENT_TIMEOUT", limit);
         auto lib = testDataModule(*m_db, QStringLiteral("1"));
         data::Connection &c = *lib->DBXConnection;
         const int pid = scalar(c, QStringLiteral("SELECT pg_backend_pid()")).toInt();
         QVERIFY(pid > 0);
+        if (cancel)
+            c.setWhileWaiting([&c] { c.cancelRunning(); });
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
         QElapsedTimer clock;
@@ -221,9 +236,10 @@ private Q_SLOTS:
         } catch (const base::Error &e) {
             error = e.message();
         }
-        QCOMPARE(error, QStringLiteral("O servidor de banco de dados %1 não respondeu em 2 s à instrução.").arg(server()));
+        QCOMPARE(error, message.contains(QLatin1String("%1")) ? message.arg(server()) : message);
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!c.isOpen());
+        c.setWhileWaiting({});
         resume.dismiss();
         ::kill(pid, SIGCONT);
         QVERIFY(scalar(c, QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);

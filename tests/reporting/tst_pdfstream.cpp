@@ -1,5 +1,6 @@
 #include "PdfTools.h"
 #include "SmallReport.h"
+#include "ThreadCount.h"
 #include "base/Error.h"
 #include "data/DataSet.h"
 #include "reportdata/DataSetSource.h"
@@ -103,12 +104,6 @@ public:
     }
     void pageNumbers(const QVector<PageText> &texts) override { numbers = texts; }
 };
-
-// The threads of this process, as the system counts them.
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
 
 } // namespace
 

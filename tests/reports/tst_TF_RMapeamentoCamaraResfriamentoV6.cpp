@@ -7,6 +7,7 @@
 #include "R08Fixture.h"
 #include "SessionTestSupport.h"
 #include "TestDatabase.h"
+#include "ThreadCount.h"
 #include "base/Error.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
@@ -501,7 +502,7 @@ private Q_SLOTS:
             QTest::mouseClick(m_pesquisa->findChild<QToolButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
         });
         QCOMPARE(vista.chave, QStringList({QStringLiteral("1")}));
-        const QString dia = conexao().dialect().literal(R08Fixture::dia());
+        const QString dia = conexao().dialect().text().literal(R08Fixture::dia());
         QVERIFY2(vista.sql.contains(QStringLiteral(" and o.codigo_empresa = 1 and l.data = %1 ").arg(dia)),
                  qPrintable(vista.sql));
         QCOMPARE(vista.linhas, QStringList({QStringLiteral("2")}));
@@ -569,7 +570,7 @@ private Q_SLOTS:
         QCOMPARE(vista.chave, QStringList({QStringLiteral("12")}));
         QVERIFY2(vista.sql.contains(typeClause), qPrintable(vista.sql));
         QVERIFY2(vista.sql.contains(QStringLiteral("AND A.CODIGO_EMPRESA = 1 ")), qPrintable(vista.sql));
-        const QString dia = conexao().dialect().literal(R08Fixture::dia());
+        const QString dia = conexao().dialect().text().literal(R08Fixture::dia());
         QVERIFY2(vista.sql.contains(QStringLiteral("H.DATA_ABATE  =  %1)").arg(dia)), qPrintable(vista.sql));
         QCOMPARE(vista.linhas, listed);
         QCOMPARE(w.edtCamara->toPlainText(), QStringLiteral("12\n") + listed.last());
@@ -862,18 +863,28 @@ private Q_SLOTS:
     // Visualiza or a lookup: the progress window still paints, says what it waits
     // for and since when, and its "Cancelar" stops the statement on the server while
     // the lock still holds; nothing is shown and the window works again at once.
+    // Locked on a server either what the master reads or only what the carcass list
+    // reads, so that the master ends and the statements sent ahead of the list wait.
     void cancelarParaAInstrucaoEmAndamento_data()
     {
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QString>("legendaInicial");
-        QTest::newRow("Visualiza") << QStringLiteral("B_Visualiza") << QStringLiteral("Consultando o banco de dados...");
-        QTest::newRow("pesquisa de destinos") << QStringLiteral("b_pesquisaDestino") << QStringLiteral("Pesquisando...");
+        QTest::addColumn<QString>("tabelas");
+        const QString mestre = QStringLiteral("voran_pec.registro_abate, voran_pec.destino_abate");
+        QTest::newRow("Visualiza") << QStringLiteral("B_Visualiza") << QStringLiteral("Consultando o banco de dados...")
+                                   << mestre;
+        QTest::newRow("Visualiza, instruções enviadas adiante")
+            << QStringLiteral("B_Visualiza") << QStringLiteral("Consultando o banco de dados...")
+            << QStringLiteral("voran_pec.tipificacao_gado");
+        QTest::newRow("pesquisa de destinos") << QStringLiteral("b_pesquisaDestino") << QStringLiteral("Pesquisando...")
+                                              << mestre;
     }
 
     void cancelarParaAInstrucaoEmAndamento()
     {
         QFETCH(QString, botao);
         QFETCH(QString, legendaInicial);
+        QFETCH(QString, tabelas);
         Janela &w = *m_janela;
         QToolButton *botaoDaJanela = w.findChild<QToolButton *>(botao);
         QVERIFY(botaoDaJanela);
@@ -891,7 +902,7 @@ private Q_SLOTS:
         if (servidor) {
             executa(QStringLiteral("SET idle_in_transaction_session_timeout = 20000"));
             executa(QStringLiteral("BEGIN"));
-            executa(QStringLiteral("LOCK TABLE voran_pec.registro_abate, voran_pec.destino_abate IN ACCESS EXCLUSIVE MODE"));
+            executa(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tabelas));
         } else {
             executa(QStringLiteral("BEGIN EXCLUSIVE"));
         }
@@ -935,8 +946,10 @@ private Q_SLOTS:
         int janelas = 0;
         ModalAnswerer answerer;
         contaVisualizacoes(answerer, janelas);
+        const int threads = threadCount();
         clica(botaoDaJanela);
         observador.stop();
+        QCOMPARE(threadCount(), threads);
         QVERIFY2(libera(), "the work stopped while the lock was held");
         QVERIFY(pinturas > 0);
         const QRegularExpression esperada(QRegularExpression::escape(legendaInicial)

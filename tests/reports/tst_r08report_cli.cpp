@@ -2,9 +2,13 @@
 #include "R08Fixture.h"
 #include "R08Programa.h"
 #include "TestDatabase.h"
+#include "data/DataSet.h"
+#include "data/Query.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -222,6 +226,85 @@ private Q_SLOTS:
         inteiroOuVelho(QStringLiteral("r.xlsx"), planilha.size() > 22 && planilha.right(22).startsWith("PK\x05\x06"));
         const QByteArray csv = conteudo(QStringLiteral("r.csv"));
         inteiroOuVelho(QStringLiteral("r.csv"), csv.startsWith("Câmara") && csv.endsWith("\r\n"));
+    }
+
+    // The session's server process stops (as a machine that hangs) while the
+    // statements sent ahead of the carcass list wait on it: the command ends at the
+    // statement limit with the server's words, the target stays as it was and nothing
+    // else is left in its folder; the next run makes the whole report.
+    void servidorParadoComInstrucoesAdiantadas()
+    {
+        if (m_db->engine() != data::Engine::PostgreSQL)
+            QSKIP("a file's statements run only when asked for");
+        QTemporaryDir pasta;
+        const QString alvo = pasta.filePath(QStringLiteral("r.pdf"));
+        const auto conteudo = [&alvo] {
+            QFile f(alvo);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        {
+            QFile f(alvo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("velho");
+        }
+        // Another session holds what the carcass list reads and the master does not:
+        // the master ends, the list and what was sent after it wait.
+        const std::unique_ptr<data::Connection> outra = m_db->connection();
+        const auto executa = [&outra](const QString &sql) {
+            data::Query q(*outra);
+            q.setSql(sql);
+            return q.open();
+        };
+        executa(QStringLiteral("BEGIN"));
+        executa(QStringLiteral("LOCK TABLE voran_pec.tipificacao_gado IN ACCESS EXCLUSIVE MODE"));
+        auto solta = qScopeGuard([&] { executa(QStringLiteral("ROLLBACK")); });
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_ROLE_PASSWORD"), TestDatabase::rolePassword());
+        env.insert(QStringLiteral("R08_SETTINGS_FILE"), m_dir.filePath(QStringLiteral("nenhum.conf")));
+        env.insert(QStringLiteral("R08_STATEMENT_TIMEOUT"), QStringLiteral("2"));
+        p.setProcessEnvironment(env);
+        const QStringList args{QStringLiteral("report"), QStringLiteral("--connection-file"), arquivoDeConexao(),
+                               QStringLiteral("--date"), QStringLiteral("05/03/2024"), QStringLiteral("--mapa"),
+                               QStringLiteral("--pdf"), alvo};
+        p.start(QStringLiteral(R08_BINARY), args);
+        QVERIFY(p.waitForStarted());
+        // Looked for from a third session: inside a transaction the server's activity
+        // view would stay as it was when first read.
+        const std::unique_ptr<data::Connection> vigia = m_db->connection();
+        data::Query esperando(*vigia);
+        esperando.setSql(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
+        int pid = 0;
+        QDeadlineTimer prazo(20000);
+        while (!pid && !prazo.hasExpired()) {
+            const data::DataSet espera = esperando.open();
+            if (espera.isEmpty())
+                QThread::msleep(20);
+            else
+                pid = espera.value(0).toInt();
+        }
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto retoma = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        solta.dismiss();
+        executa(QStringLiteral("ROLLBACK"));
+
+        QVERIFY(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        const QString servidor = m_db->database().section(QLatin1Char('/'), 2, 2);
+        QVERIFY2(err.contains(QStringLiteral("O servidor de banco de dados %1 não respondeu em 2 s à instrução.").arg(servidor)),
+                 qPrintable(err));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("r.pdf")});
+        QCOMPARE(conteudo(), QByteArray("velho"));
+
+        retoma.dismiss();
+        ::kill(pid, SIGCONT);
+        const Saida s = roda(args.mid(1));
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(conteudo().trimmed().endsWith("%%EOF"));
     }
 
     // Asked for, the usage or the version goes to stdout and the program succeeds.

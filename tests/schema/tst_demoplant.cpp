@@ -79,7 +79,7 @@ private Q_SLOTS:
         // The role can be enabled as the session set-up does it (with the deployment's
         // password where the engine asks for one).
         Query role(*c);
-        role.setSql(c->dialect().enableRoleStatement());
+        role.setSql(c->dialect().text().enableRoleStatement());
         if (role.paramNames().contains(QLatin1String("SENHA")))
             role.setParam(QStringLiteral("senha"), TestDatabase::rolePassword());
         role.execute();

@@ -223,7 +223,7 @@ private Q_SLOTS:
         c->setPassword(operador.password);
         QCOMPARE(scalar(*c, sql).toString(), operador.name.toUpper());
         // Once the module's role is enabled, the user is still the login.
-        run(*c, c->dialect().enableRoleStatement(), {{"senha", TestDatabase::rolePassword()}});
+        run(*c, c->dialect().text().enableRoleStatement(), {{"senha", TestDatabase::rolePassword()}});
         QCOMPARE(scalar(*c, sql).toString(), operador.name.toUpper());
         if (m_db->engine() == Engine::SQLite) {
             // A file opened without a user name is the operating-system login's.

@@ -153,6 +153,13 @@ R08Command::Resultado R08Command::executa(const R08Parametros &parametros, const
     if (mestre.isEmpty())
         return Resultado::SemDados;
 
+    // The statements that do not wait for the carcass list's rows go to the engine
+    // at once, so that a server works on them while the list is read; whatever of
+    // them a stop leaves unread is dropped when the command ends.
+    const auto descarta = qScopeGuard([this] { m_connection.dropSentAhead(); });
+    m_dados.EnviaAdiante(m_parametros, m_campos);
+    if (m_parametros.incluirMapa)
+        R08MapaDados::enviaAdiante(m_connection, m_parametros, m_campos);
     m_dados.PreparaDadosRelatorio(m_parametros, m_campos);
     confere();
     m_dados.mapa.limpa();

@@ -79,21 +79,13 @@ R08Dados::R08Dados(data::Connection &connection)
 {
 }
 
-void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08Campos &campos)
+void R08Dados::defineInstrucoes(const R08Parametros &parametros, const R08Campos &campos)
 {
     const double idLinha = parametros.idLinhaProducao.value_or(0);
-
-    cds_classificado.close();
     defineFiltros(Q_Classificado, idLinha, parametros.dataAbate, campos);
-    cds_classificado.open();
-
     // The lots follow the master's first row: its line and its lot's date.
-    cds_lotes.close();
     defineFiltros(Q_Lotes, cds_Relatorio.value(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble(),
                   cds_Relatorio.value(QStringLiteral("DATA_ABATE")).toDateTime().date(), campos);
-    cds_lotes.open();
-
-    cds_Resumo.close();
     Q_Resumo.setSql(sqlResumoOriginal);
     const QString camaras = MontaListaCamaras(parametros.camaras);
     if (!soBrancos(camaras)) {
@@ -101,6 +93,24 @@ void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08C
                                QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + camaras + QStringLiteral(" ) "));
     }
     defineFiltros(Q_Resumo, idLinha, parametros.dataAbate, campos);
+}
+
+void R08Dados::EnviaAdiante(const R08Parametros &parametros, const R08Campos &campos)
+{
+    defineInstrucoes(parametros, campos);
+    Q_Classificado.sendAhead();
+    Q_Lotes.sendAhead();
+    Q_Resumo.sendAhead();
+}
+
+void R08Dados::PreparaDadosRelatorio(const R08Parametros &parametros, const R08Campos &campos)
+{
+    defineInstrucoes(parametros, campos);
+    cds_classificado.close();
+    cds_classificado.open();
+    cds_lotes.close();
+    cds_lotes.open();
+    cds_Resumo.close();
     // The summary counts the carcass list's halves and those the statement adds.
     montaResumo(cds_classificado, Q_Resumo.open(), cds_Resumo);
 

@@ -61,6 +61,9 @@ public:
     // open, with rows, standing on its first row. Database errors stop it where they
     // occur: the data sets opened before stay open, the later ones are not opened.
     void PreparaDadosRelatorio(const R08Parametros &parametros, const R08Campos &campos);
+    // The carcass, lot and summary statements as PreparaDadosRelatorio runs them,
+    // sent ahead (data::Query::sendAhead): none of them waits for another's rows.
+    void EnviaAdiante(const R08Parametros &parametros, const R08Campos &campos);
 
     // The chamber codes of the box as a list for the summary's chamber condition:
     // "3,12". Every line is converted to a whole number first (a line that is not one
@@ -72,6 +75,10 @@ public:
     void PreparaLegendas();
 
 private:
+    // Sets the carcass, lot and summary statements and their parameters for the
+    // command's inputs.
+    void defineInstrucoes(const R08Parametros &parametros, const R08Campos &campos);
+
     data::Connection &m_connection;
 };
 

@@ -28,13 +28,27 @@ void R08MapaDados::limpa()
     m_posicao = 0;
 }
 
+namespace {
+
+data::Query consultaMapa(data::Connection &connection, const R08Parametros &parametros, const R08Campos &campos)
+{
+    data::Query q = consulta(connection, QStringLiteral("CamarasMapa"));
+    defineFiltros(q, parametros.idLinhaProducao.value_or(0), parametros.dataAbate, campos);
+    return q;
+}
+
+} // namespace
+
+void R08MapaDados::enviaAdiante(data::Connection &connection, const R08Parametros &parametros, const R08Campos &campos)
+{
+    consultaMapa(connection, parametros, campos).sendAhead();
+}
+
 void R08MapaDados::abre(data::Connection &connection, const R08Parametros &parametros, const R08Campos &campos,
                         data::DataSet &mestre)
 {
     limpa();
-    data::Query q = consulta(connection, QStringLiteral("CamarasMapa"));
-    defineFiltros(q, parametros.idLinhaProducao.value_or(0), parametros.dataAbate, campos);
-    const data::DataSet linhas = q.open();
+    const data::DataSet linhas = consultaMapa(connection, parametros, campos).open();
 
     // A plant whose chamber table has no capacity gets a map of counts alone; where
     // it has one, every tile shows it, a chamber with no halves as well.

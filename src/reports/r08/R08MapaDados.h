@@ -50,6 +50,8 @@ public:
     // base::Error and leaves the map empty.
     void abre(data::Connection &connection, const R08Parametros &parametros, const R08Campos &campos,
               data::DataSet &mestre);
+    // The map's statement as abre() runs it, sent ahead (data::Query::sendAhead).
+    static void enviaAdiante(data::Connection &connection, const R08Parametros &parametros, const R08Campos &campos);
     void limpa();
 
     const QVector<Camara> &camaras() const { return m_camaras; }

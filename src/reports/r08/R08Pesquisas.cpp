@@ -10,7 +10,7 @@ namespace {
 // A company code as a number literal (the codes are whole numbers); null for none.
 QString numero(const data::Dialect &dialeto, std::optional<double> valor)
 {
-    return dialeto.literal(valor ? QVariant(*valor) : QVariant());
+    return dialeto.text().literal(valor ? QVariant(*valor) : QVariant());
 }
 
 QString chave(ChaveClausula c)
@@ -41,7 +41,7 @@ QString sqlPesquisaLote(const data::Dialect &dialeto, std::optional<double> codi
                           " from voran_pec.lote_abate l, voran_pec.ordem_compra_gado o"
                           " where l.id_ordem_compra_gado = o.id_ordem_compra_gado"
                           " and o.codigo_empresa = ")
-           + numero(dialeto, codigoEmpresa) + QStringLiteral(" and l.data = ") + dialeto.literal(dataAbate)
+           + numero(dialeto, codigoEmpresa) + QStringLiteral(" and l.data = ") + dialeto.text().literal(dataAbate)
            + QStringLiteral(" and not exists (select 1 from voran.clausula_in c where c.chave = ")
            + chave(ChaveClausula::Lotes) + QStringLiteral(" and c.numero = l.sequencia) order by l.sequencia");
 }
@@ -61,7 +61,7 @@ QString sqlPesquisaCamara(const data::Dialect &dialeto, bool incluirCamaraSeques
            + QStringLiteral(" AND E.ID_CAMARA = C.ID_CAMARA)"
                             " AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H"
                             " WHERE H.ID_CAMARA   =  C.ID_CAMARA AND H.DATA_ABATE  =  ")
-           + dialeto.literal(dataAbate)
+           + dialeto.text().literal(dataAbate)
            + QStringLiteral(") ORDER BY C.CODIGO_CAMARA ASC");
 }
 
